@@ -49,6 +49,11 @@ constexpr vec3 upper_corner(const vec3& a, const vec3& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
 }
 
+/// Whether `p` lies in the closed box.
+constexpr bool is_in_box(const vec3& p, const vec3& low, const vec3& high) {
+  return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y && low.z <= p.z && p.z <= high.z;
+}
+
 inline bool is_finite(const vec3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 }  // namespace quor::brickwork
