@@ -17,7 +17,7 @@ enum class location : std::int8_t { undefined = -3, inside = -1, beyond_0, beyon
 /// From the weights of nodes 0 and 1. The tolerance is a distance in the plane of the weights.
 location locate_in_unit_triangle(double u, double v, double tolerance);
 
-/// The tolerance is a true distance. Undefined in a degenerate triangle.
+/// Side k lies opposite node k, and the tolerance is a true distance. Undefined in a degenerate triangle.
 location locate_in_triangle_scaled(const triangle_coords& coords, const std::array<double, 3>& side_lengths,
                                    double tolerance);
 
@@ -55,6 +55,7 @@ struct triangle_hit {
   bool hit = false;         ///< The segment meets the triangle, within the tolerance.
   bool within = false;      ///< It does so at a parameter in ]0, 1[ widened by the tolerance, or on a side.
   bool coplanar = false;    ///< It shares a stretch with the triangle, not just a point.
+  bool parallel = false;    ///< To the plane, whether in it or not.
   double t = no_parameter;  ///< Of `point`, in [0, 1]; `no_parameter` when parallel and off the plane, or of no length.
   vec3 point;               ///< The first point of the segment that meets the triangle.
   double u = 0, v = 0;      ///< The weights of nodes 0 and 1 there.

@@ -53,7 +53,7 @@ double shape_quality(point_span points, const element& e, double cutoff = no_cut
 /// The quality of the element with these 4, 5, 6 or 8 corners.
 double shape_quality(point_span corners, double cutoff = no_cutoff);
 
-/// The smallest quality of a list of elements; 1 if there is none.
+/// The smallest quality of a list of elements; 1 if there is none. It stops at the first one below `cutoff`.
 double min_quality(point_span points, std::span<const tet> elements, double cutoff = no_cutoff);
 double min_quality(point_span points, std::span<const element> elements, double cutoff = no_cutoff);
 

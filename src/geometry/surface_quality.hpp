@@ -4,6 +4,7 @@
 #include <span>
 
 #include "geometry/primitives.hpp"
+#include "geometry/vec2.hpp"
 
 namespace quor::brickwork {
 
@@ -29,8 +30,14 @@ inline double quad_flatness(point_span points, const face& quad) {
 double element_flatness(point_span points, const element& e);
 constexpr double element_flatness(point_span, const tet&) { return 1; }
 
-/// The worst triangle's quality, mapped by q sqrt(2) / (q sqrt(2) + 1 - q) to what a tetrahedron on it may reach.
+/// The worst triangle's quality, mapped by q sqrt(2) / (q sqrt(2) + 1 - q) to the scale of tetrahedra.
 /// Triangles that repeat a node are skipped; an empty list gives 0.
 double min_triangle_shape(point_span points, std::span<const triangle> triangles);
+
+// ---- In the plane the measures have a sign: they are negative where the corners turn clockwise.
+
+double triangle_area2_2d(const vec2& p0, const vec2& p1, const vec2& p2);
+double triangle_quality_2d(const vec2& p0, const vec2& p1, const vec2& p2);
+double quad_quality_2d(const vec2& p0, const vec2& p1, const vec2& p2, const vec2& p3);
 
 }  // namespace quor::brickwork
