@@ -1,0 +1,96 @@
+// Making, copying, clearing and sharing out a data record.
+#include <algorithm>
+#include <new>
+
+#include <quor/brickwork/mesher.hpp>
+
+#include "core/histogram_bounds.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+void for_each_input(run_data& data, auto action) {
+  action(data.pos);
+  action(data.connectB);
+  action(data.connectE);
+  action(data.isolated_nodes);
+  action(data.soft_nodes);
+  action(data.background_mesh);
+  action(data.metrics);
+  action(data.connectM);
+  action(data.colors);
+}
+
+void for_each_output(run_data& data, auto action) {
+  action(data.missing_faces);
+  action(data.discarded_edges);
+  action(data.discarded_nodes);
+  action(data.conflicting_faces);
+  action(data.neighbors);
+  action(data.element_of_node);
+  action(data.shape_qualities);
+}
+
+constexpr auto release = [](auto& array) { array.clear(); };
+
+constexpr auto unshare = [](auto& array) {
+  if (!array.copy(array)) throw std::bad_alloc();
+};
+
+}  // namespace
+
+mesher::data_type::data_type() { clear_data_out(); }
+
+mesher::data_type::data_type(const dense2D<double>& nodes, const dense2D<unsigned>& boundary_faces) : data_type() {
+  pos = nodes;
+  connectB = boundary_faces;
+}
+
+mesher::data_type::data_type(const data_type& other) : run_data(other) {
+  for_each_input(*this, unshare);
+  for_each_output(*this, unshare);
+}
+
+mesher::data_type& mesher::data_type::operator=(const data_type& other) {
+  if (this != &other) *this = data_type(other);
+  return *this;
+}
+
+void mesher::data_type::shallow_copy(const data_type& other) { run_data::operator=(run_data(other)); }
+
+void mesher::data_type::clear() {
+  for_each_input(*this, release);
+  clear_data_out();
+}
+
+void mesher::data_type::clear_data_out() {
+  run_status::operator=({});
+  run_figures::operator=({});
+  for_each_output(*this, release);
+  histo_QH.clear_hits();
+  // Last, because this alone can fail: it allocates when the caller has replaced the histograms.
+  histo_QS.reinit(shape_quality_bounds);
+  histo_QH.reinit(edge_length_bounds);
+}
+
+void mesher::data_type::extract(dense2D<double>& nodes, dense2D<unsigned>& H8, dense2D<unsigned>& W6,
+                                dense2D<unsigned>& P5, dense2D<unsigned>& T4) const noexcept {
+  // The caller may have changed `connectM` since it was counted, or may pass it as one of the blocks.
+  auto next_block = [elements = connectM, first = 0u](unsigned rows, unsigned count) mutable {
+    count = rows <= elements.rows() ? std::min(count, elements.cols() - first) : 0;
+    first += count;
+    return elements.sub_matrix(0, first - count, rows, count);
+  };
+  nodes = pos;
+  H8 = next_block(8, hexes_count);
+  W6 = next_block(6, wedges_count);
+  P5 = next_block(5, pyramids_count);
+  T4 = next_block(4, tets_count);
+}
+
+void mesher::data_type::extract(dense2D<double>& nodes, dense2D<unsigned>& elements) const noexcept {
+  nodes = pos;
+  elements = connectM;
+}
+
+}  // namespace quor::brickwork
