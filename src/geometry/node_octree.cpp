@@ -289,6 +289,11 @@ std::optional<node_id> node_octree::exact_nearest_node(const vec3& point, id_spa
   return nearest_search<decltype(accepts)>(*this, point, accepts).exact();
 }
 
+std::optional<node_id> node_octree::exact_nearest_node(const vec3& point) const {
+  const auto accepts = [](node_id) { return true; };
+  return nearest_search<decltype(accepts)>(*this, point, accepts).exact();
+}
+
 // ---- Nodes in a box
 
 template <class Filter>

@@ -47,6 +47,7 @@ public:
   std::optional<node_id> nearest_node_after(const vec3& point, id_span live, id_span keys, node_id reference) const;
   /// The nearest node of the whole tree.
   std::optional<node_id> exact_nearest_node(const vec3& point, id_span live) const;
+  std::optional<node_id> exact_nearest_node(const vec3& point) const;
 
   /// Appends the nodes inside the closed box.
   void nodes_in_box(const vec3& low, const vec3& high, id_list& found) const;
