@@ -14,7 +14,7 @@ namespace quor::brickwork {
 using size_span = std::span<const double>;
 
 struct sized_point {
-  vec3 point;
+  vec3 position;
   double size = 0;
 };
 

@@ -13,9 +13,9 @@ std::optional<double> distance_within(const sized_point& centre, const sized_poi
   // The mean size is at most the larger one, which settles most cases without a logarithm.
   constexpr double rounding_allowance = 1.000001;
   const double reach = rounding_allowance * radius * std::max(centre.size, other.size);
-  if (centre.size > 0 && squared_distance(centre.point, other.point) > reach * reach) return std::nullopt;
+  if (centre.size > 0 && squared_distance(centre.position, other.position) > reach * reach) return std::nullopt;
 
-  const double metric_distance = metric_length_ratio(centre.point, other.point, centre.size, other.size);
+  const double metric_distance = metric_length_ratio(centre.position, other.position, centre.size, other.size);
   if (metric_distance <= radius) return metric_distance;
   return std::nullopt;
 }

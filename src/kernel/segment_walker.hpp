@@ -5,15 +5,10 @@
 
 #include "core/ids.hpp"
 #include "core/mersenne_twister.hpp"
-#include "geometry/vec3.hpp"
+#include "geometry/metric_length.hpp"
 #include "kernel/point_locator.hpp"
 
 namespace quor::brickwork {
-
-struct sized_point {
-  vec3 position;
-  double size = 0;
-};
 
 struct walker_options {
   bool no_walk = false;                      ///< Measure a segment by the sizes at its ends alone.
