@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -137,9 +138,10 @@ constexpr id_span nodes_of(const Record& record) {
 template <class Record>
 constexpr std::optional<unsigned> node_index(const Record& record, node_id node) {
   assert(node != no_id);
-  for (unsigned k = 0; k < record.size(); ++k)
-    if (record[k] == node) return k;
-  return std::nullopt;
+  unsigned matches = 0;  // Leaving the loop early would cost a mispredicted branch in every step of a walk.
+  for (unsigned k = 0; k < record.size(); ++k) matches |= unsigned{record[k] == node} << k;
+  if (matches == 0) return std::nullopt;
+  return static_cast<unsigned>(std::countr_zero(matches));
 }
 
 template <class Record>
@@ -262,6 +264,14 @@ constexpr std::optional<unsigned> element_edge_index(const solid auto& e, node_i
   const auto k = edge_or_diagonal_index(e, a, b);
   if (!k || *k >= edge_count(e)) return std::nullopt;
   return k;
+}
+
+/// Of the two faces beside an edge of the element, the one that runs from `along[1]` to `along[0]`. Leaving each
+/// element by this face turns clockwise around the edge, seen from `along[0]`.
+constexpr std::optional<unsigned> face_against_edge(const solid auto& e, const edge& along) {
+  const auto k = element_edge_index(e, along[0], along[1]);
+  if (!k) return std::nullopt;
+  return edge_faces(e, *k)[element_edge(e, *k)[0] == along[0] ? 1 : 0];
 }
 
 /// The other two slots (c, d) of a tetrahedron, such that (i, j, c, d) has the orientation of (0, 1, 2, 3).

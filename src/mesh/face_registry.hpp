@@ -109,6 +109,7 @@ private:
   }
 
   face_across best_face_across(point_span points, const face& f, unsigned side) const;
+  void clear_indexes();
   void register_face_sides(face_id id);
   void unregister_face_sides(face_id id);
 
