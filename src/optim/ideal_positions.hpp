@@ -10,7 +10,7 @@ namespace quor::brickwork {
 
 /// What an ideal position is built from. Its edge lengths are a blend of those that the element has (`exponent` 1 or
 /// more) and those that the node sizes ask for (`exponent` 0).
-struct sized_points {
+struct placement_field {
   point_span points;
   std::span<const double> sizes;
   double exponent = 1;
@@ -18,8 +18,8 @@ struct sized_points {
 
 /// The position of corner `k` that makes the element regular round it. It is not finite if a face at the corner is
 /// degenerate, except in a tetrahedron and at the apex of a pyramid.
-vec3 ideal_node_position(const sized_points& nodes, const tet& t, unsigned k);
-vec3 ideal_node_position(const sized_points& nodes, const element& e, unsigned k);
+vec3 ideal_node_position(const placement_field& nodes, const tet& t, unsigned k);
+vec3 ideal_node_position(const placement_field& nodes, const element& e, unsigned k);
 
 /// The position of corner `k` of a hexahedron that makes its three faces plane; the node now at that corner is not
 /// read. If the planes do not meet in a point, it is the node opposite the corner in the third face.
