@@ -5,6 +5,7 @@
 #include <quor/brickwork/mesher.hpp>
 
 #include "core/histogram_bounds.hpp"
+#include "gridkit/indices.hpp"
 
 namespace quor::brickwork {
 namespace {
@@ -91,6 +92,10 @@ void mesher::data_type::extract(dense2D<double>& nodes, dense2D<unsigned>& H8, d
 void mesher::data_type::extract(dense2D<double>& nodes, dense2D<unsigned>& elements) const noexcept {
   nodes = pos;
   elements = connectM;
+}
+
+void mesher::data_type::IDs_sorted_by_color(dense1D<unsigned>& ids, dense1D<unsigned>& starts) const {
+  gridkit::get_sorted_order(colors, ids, starts);
 }
 
 }  // namespace quor::brickwork

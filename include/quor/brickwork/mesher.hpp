@@ -165,7 +165,7 @@ public:
     /// Shares out `pos` and `connectM`.
     void extract(dense2D<double>& nodes, dense2D<unsigned>& elements) const noexcept;
 
-    /// Gives the element ids sorted by colour, ascending within each, and where each colour starts among them.
+    /// Gives the element ids sorted by colour, ascending within each, and where each colour in use starts among them.
     void IDs_sorted_by_color(dense1D<unsigned>& ids, dense1D<unsigned>& starts) const;
 
     /// Writes a text file with the summary and every input but `soft_nodes`, to reproduce a run. `precision` is the

@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "interface/sample_record.hpp"
+#include "support/failing_heap.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+using data_type = mesher::data_type;
+using testing::ElementsAre;
+
+data_type record_with_outputs() {
+  data_type data = sample_record();
+  data.missing_faces = data.discarded_edges = data.discarded_nodes = data.conflicting_faces = {1};
+  data.element_of_node = {0, 0, 0, 0, 0};
+  data.neighbors = dense2D<unsigned>(6, 1, no_id);
+  data.shape_qualities = {0.5};
+  data.histo_QS.process(0.5);
+  data.Qmin = 0.5;
+  data.warning_code = -14;
+  return data;
+}
+
+/// Where the first entry of each array lies.
+std::vector<const void*> storage_of(const data_type& d) {
+  return {&d.pos(0, 0),        &d.connectB(0, 0),        &d.connectE(0, 0),     &d.isolated_nodes[0],
+          &d.soft_nodes[0],    &d.background_mesh(0, 0), &d.metrics[0],         &d.connectM(0, 0),
+          &d.missing_faces[0], &d.discarded_edges[0],    &d.discarded_nodes[0], &d.conflicting_faces[0],
+          &d.colors[0],        &d.neighbors(0, 0),       &d.element_of_node[0], &d.shape_qualities[0]};
+}
+
+TEST(data_record, assignment_duplicates_every_array_and_shallow_copy_shares_every_array) {
+  const data_type source = record_with_outputs();
+  data_type duplicate, sharer;
+  duplicate = source;
+  sharer.shallow_copy(source);
+  const data_type& itself = duplicate;
+  duplicate = itself;
+  duplicate.shallow_copy(itself);
+
+  EXPECT_EQ(storage_of(sharer), storage_of(source));
+  EXPECT_THAT(storage_of(duplicate), testing::Pointwise(testing::Ne(), storage_of(source)));
+  for (const data_type* copy : {&duplicate, &sharer}) {
+    EXPECT_EQ(copy->pos, source.pos);
+    EXPECT_THAT(copy->conflicting_faces, ElementsAre(1));
+    EXPECT_EQ(copy->histo_QS.total_hits(), 1u);
+    EXPECT_EQ(copy->Qmin, 0.5);
+    EXPECT_EQ(copy->warning_code, -14);
+  }
+}
+
+TEST(data_record, an_assignment_that_runs_out_of_memory_throws_and_changes_nothing) {
+  const data_type source = record_with_outputs();
+  data_type target;
+  EXPECT_THROW((failing_heap(10, failing_heap::once), target = source), std::bad_alloc);
+  EXPECT_TRUE(target.pos.empty());
+}
+
+TEST(data_record, clearing_the_outputs_keeps_the_inputs_and_restores_the_bins) {
+  data_type data = record_with_outputs();
+  data.histo_QH = {};
+  data.clear_data_out();
+  EXPECT_EQ(data.connectM, sample_record().connectM);
+  EXPECT_THAT(data.colors, ElementsAre(7));
+  EXPECT_TRUE(data.conflicting_faces.empty() && data.neighbors.empty() && !data.warning_raised() && data.Qmin == 0);
+  EXPECT_THAT((std::array{data.histo_QS.total_hits(), data.histo_QS.bins(), data.histo_QH.bins()}),
+              ElementsAre(0, 11, 20));
+}
+
+TEST(data_record, check_names_the_input_at_fault) {
+  const std::pair<int, void (*)(data_type&)> cases[] = {
+      {0, [](data_type&) {}},
+      {0, [](data_type& d) { d.clear(); }},
+      {0, [](data_type& d) { d.clear(), d.pos.resize(4, 0); }},
+      {0, [](data_type& d) { d.pos.resize(2, 5); }},
+      {0, [](data_type& d) { d.colors.clear(); }},
+      {-1, [](data_type& d) { d.pos.resize(4, 1); }},
+      {-2, [](data_type& d) { d.connectB(3, 1) = 5; }},
+      {-3, [](data_type& d) { d.connectE(1, 0) = no_id; }},
+      {-4, [](data_type& d) { d.isolated_nodes.push_back(5); }},
+      {-5, [](data_type& d) { d.soft_nodes.push_back(no_id); }},
+      {-6, [](data_type& d) { d.connectM(4, 0) = 5; }},
+      {-7, [](data_type& d) { d.background_mesh.resize(3, 1); }},
+      {-8, [](data_type& d) { d.metrics[4] = 0; }},
+      {-8, [](data_type& d) { d.metrics.resize(4); }},
+      {-9, [](data_type& d) { d.colors.push_back(0); }},
+  };
+  for (const auto& c : cases) {
+    data_type data = sample_record();
+    c.second(data);
+    EXPECT_EQ(data.check(), c.first) << "case " << &c - cases;
+  }
+}
+
+TEST(data_record, extract_gives_views_of_the_blocks_and_never_more_than_there_is) {
+  data_type data = sample_record();
+  data.connectM.resize(8, 5);
+  dense1D<unsigned> entries = data.connectM.as_vector();
+  std::iota(entries.begin(), entries.end(), 0);
+  data.hexes_count = 2;
+  data.pyramids_count = 1;
+  data.tets_count = 3;
+
+  dense2D<double> pos;
+  dense2D<unsigned> hexes, wedges, pyramids, tets;
+  data.extract(pos, hexes, wedges, pyramids, tets);
+  EXPECT_EQ(&hexes(7, 1), &data.connectM(7, 1));
+  EXPECT_EQ(wedges, dense2D<unsigned>(6, 0));
+  EXPECT_EQ(pyramids, dense2D<unsigned>({{16, 17, 18, 19, 20}}));
+  EXPECT_EQ(tets, dense2D<unsigned>({{24, 25, 26, 27}, {32, 33, 34, 35}}));
+}
+
+}  // namespace
+}  // namespace quor::brickwork
