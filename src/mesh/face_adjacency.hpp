@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "mesh/face_matching.hpp"
@@ -101,8 +100,6 @@ public:
   void renumber(id_span new_ids);
   /// Forgets all splits and leaves conforming mode.
   void clear();
-  /// Describes the first link that is not returned across the same nodes, if any.
-  std::optional<std::string> find_inconsistency() const;
 
 private:
   struct split_row {
@@ -133,7 +130,15 @@ private:
 
   class relinker;
 
-  bool link_pair(element_id e, element_id other, const face_pair& faces);
+  /// A triangle on a face of `owner`, and the element (or `no_id`) that is to lie across it.
+  struct half_link {
+    element_id owner;
+    face_match own;
+    triangle nodes;
+    element_id other;
+  };
+
+  bool link_halves(const half_link& first, const half_link& second);
 
   mesh_store<mixed_traits>& mesh_;
   std::vector<split_row> splits_;  ///< Elements beyond the end have no split face.

@@ -55,6 +55,17 @@ public:
   /// The distinct faces, in the order in which they first came.
   std::span<const entry> entries() const { return entries_; }
 
+  /// Overwrites the neighbour rows of elements whose face k was inserted as side `Faces` * element + k.
+  template <std::size_t Faces>
+  void write_neighbours(std::vector<std::array<element_id, Faces>>& rows) const {
+    for (auto& row : rows) row.fill(no_id);
+    for (const auto& [nodes, first, second] : entries_) {
+      if (second == no_id) continue;
+      rows[first / Faces][first % Faces] = second / Faces;
+      rows[second / Faces][second % Faces] = first / Faces;
+    }
+  }
+
 private:
   std::vector<entry> entries_;
   id_list slots_;

@@ -5,9 +5,7 @@
 #include <array>
 #include <cassert>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "core/column_pool.hpp"
@@ -221,9 +219,6 @@ public:
   /// Drops everything, and gives the memory back.
   void clear();
 
-  /// Describes the first broken invariant, if any. Costs a pass over the mesh.
-  std::optional<std::string> find_inconsistency() const;
-
   // ---- Scratch for walks, one at a time; node and element ids share the stamps
 
   stamp_array& stamps() const { return stamps_; }
@@ -237,7 +232,6 @@ protected:
   void make_room(std::size_t count);
   /// Drops the element ids from `count` on. Nothing may link to them.
   void truncate_elements(id_type count);
-  std::optional<std::string> find_record_inconsistency() const;
 
   /// Stands the mesh on other nodes, with no loose ones.
   void bind_nodes(std::shared_ptr<node_store> nodes);

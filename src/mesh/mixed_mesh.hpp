@@ -49,6 +49,7 @@ public:
   /// Also ends any sharing; the other mesh keeps the nodes.
   void clear();
 
+  /// Describes the first broken invariant of the records and links, if any. Costs a pass over the mesh.
   std::optional<std::string> find_inconsistency() const;
 
 private:

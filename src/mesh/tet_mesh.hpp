@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh_store.hpp"
@@ -18,6 +19,9 @@ public:
 
   /// Keeps, in order, the nodes that are linked to a tetrahedron inside the domain.
   void keep_nodes_on_live_tets(id_list& nodes) const;
+
+  /// Describes the first broken invariant of the records and links, if any. Costs a pass over the mesh.
+  std::optional<std::string> find_inconsistency() const;
 
 private:
   friend class mixed_mesh;  // which may stand on these nodes
