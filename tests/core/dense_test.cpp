@@ -96,7 +96,11 @@ TEST(dense_arrays, stay_as_they_were_when_memory_or_the_index_range_runs_out) {
     return l.resize(9) || l.reserve(9) || l.copy(l) || m.resize(2, 99) || m.resize(3, 2) || m.copy(m);
   };
   EXPECT_FALSE(any_succeeds());
-  EXPECT_THROW((failing_heap(0), l.push_back(3)), std::bad_alloc);
+  const auto append = [&] {
+    const failing_heap heap(0);
+    l.push_back(3);
+  };
+  EXPECT_THROW(append(), std::bad_alloc);
   EXPECT_THAT(l, ElementsAre(1, 2));
   EXPECT_EQ(m, matrix({{1, 2}, {3, 4}}));
 }

@@ -54,7 +54,11 @@ TEST(data_record, assignment_duplicates_every_array_and_shallow_copy_shares_ever
 TEST(data_record, an_assignment_that_runs_out_of_memory_throws_and_changes_nothing) {
   const data_type source = record_with_outputs();
   data_type target;
-  EXPECT_THROW((failing_heap(10, failing_heap::once), target = source), std::bad_alloc);
+  const auto assign = [&] {
+    const failing_heap heap(10, failing_heap::once);
+    target = source;
+  };
+  EXPECT_THROW(assign(), std::bad_alloc);
   EXPECT_TRUE(target.pos.empty());
 }
 
