@@ -28,7 +28,7 @@ public:
     undo_guard rollback([&] { restore(new_ids); });
     open_parts(new_ids);
     const bool linked = std::ranges::all_of(passes, [&](pairing pass) { return pair_pass(pass); }) && join_halves() &&
-                        keeps_cover() && respects_mode(new_ids);
+                        keeps_cover() && opens_no_hole(old_ids, new_ids) && respects_mode(new_ids);
     if (!linked) return false;
     rollback.keep();
     for (element_id e : old_ids) links_.reset_element(e);
@@ -148,6 +148,16 @@ private:
     return std::ranges::all_of(work_.facing, [&](const facing_part& facing) {
       return cover(links_.neighbours(facing.owner, facing.local_face)) >= cover(facing.saved);
     });
+  }
+
+  /// A new face may stay bare only where the old elements reached the boundary.
+  bool opens_no_hole(id_span old_ids, id_span new_ids) const {
+    const auto is_enclosed = [&](element_id e) {
+      for (unsigned f = 0, n = face_count(mesh_.element(e)); f < n; ++f)
+        if (cover(links_.neighbours(e, f)) < 2) return false;
+      return true;
+    };
+    return old_ids.empty() || !std::ranges::all_of(old_ids, is_enclosed) || std::ranges::all_of(new_ids, is_enclosed);
   }
 
   bool respects_mode(id_span new_ids) const {
