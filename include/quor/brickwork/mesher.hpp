@@ -72,8 +72,9 @@ public:
     /// Modes 0 and 1: fill `histo_QH`.
     bool compute_edge_qualities = false;
 
-    /// Let the faces of the front alone decide where the nodes of the next layer go. It has no effect without `refine`,
-    /// with a `target_metric`, or with `isolated_nodes` or `soft_nodes`.
+    /// Favour regular layers: their new nodes are placed for shape alone, flat faces stay flat, and the nodes of new
+    /// hexahedra and wedges are not merged away. It has no effect without `refine`, with a `target_metric`, or with
+    /// `isolated_nodes` or `soft_nodes`.
     bool layer_nodes = true;
 
     /// Error -103 when there are more hard nodes than this, and regularisation adds no node beyond it. It does not
