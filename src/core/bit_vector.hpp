@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,17 @@ public:
 
   /// The set bits, ascending.
   id_list flagged_ids() const;
+
+  /// Calls `visit(id)` for the clear bits below `end`, ascending. Runs of set bits cost next to nothing.
+  void for_each_clear(id_type end, auto&& visit) const {
+    for (std::size_t w = 0; w * word_bits < end; ++w) {
+      for (std::uint64_t clear = w < words_.size() ? ~words_[w] : ~std::uint64_t{0}; clear != 0; clear &= clear - 1) {
+        const auto id = static_cast<id_type>(w * word_bits) + static_cast<id_type>(std::countr_zero(clear));
+        if (id >= end) return;
+        visit(id);
+      }
+    }
+  }
 
   bit_vector& operator|=(const bit_vector& other);
 

@@ -1,0 +1,25 @@
+// What becomes of the elements around two nodes when they merge. Topology only: the new elements may be inverted.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "mesh/mixed_mesh.hpp"
+
+namespace quor::brickwork {
+
+/// `from` and `to` both become `survivor`, which is `to` itself or a node that no element holds yet.
+struct node_merge {
+  node_id from, to, survivor;
+};
+
+/// Replaces `collapsed` by what is left of the tetrahedra, in their order.
+void collapsed_tets(const node_merge& merge, std::span<const tet> tets, std::vector<tet>& collapsed);
+
+/// The same for elements of a mixed mesh, among which are all those around `merge.from`. False when the faces on
+/// either side of a vanishing element would not fit, which with `conformal` includes a quadrangle against two
+/// triangles.
+bool collapsed_elements_h8(const mixed_mesh& mesh, const node_merge& merge, bool conformal, id_span ids,
+                           std::vector<element>& collapsed);
+
+}  // namespace quor::brickwork
