@@ -8,7 +8,7 @@
 
 namespace quor::brickwork {
 
-/// The largest ratio between the sizes derived for two nodes of one boundary face or hard edge.
+/// The ratio to which the derived sizes are capped within each boundary face, and after that along each hard edge.
 inline constexpr double boundary_size_variation = 4.0;
 
 /// For a mixed mesh: the mean length of the face sides and hard edges at each node.
