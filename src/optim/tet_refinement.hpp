@@ -10,6 +10,6 @@ namespace quor::brickwork {
 void refine_long_edges_th4(optimiser_th4& opt, id_list& tets, id_list& new_nodes);
 
 /// Inserts a node at the centroid of each neighbour of at least `least_quality` that no hard triangle separates.
-void refine_neighbours_th4(optimiser_th4& opt, id_list& tets, double least_quality, id_list& new_nodes);
+void refine_long_edges_alt_th4(optimiser_th4& opt, id_list& tets, double least_quality, id_list& new_nodes);
 
 }  // namespace quor::brickwork
