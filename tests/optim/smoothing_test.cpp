@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "core/id_lists.hpp"
+#include "kernel/segment_walker.hpp"
+#include "mesh/qualities.hpp"
+#include "optim/cavity.hpp"
+#include "optim/relocation.hpp"
+#include "support/blocks.hpp"
+#include "support/mesh_validator.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+constexpr node_id centre = block_node(2, 1, 1, 1);
+constexpr vec3 home{1, 1, 1};
+constexpr std::array all_shapes{shape::T4, shape::P5, shape::W6, shape::H8};
+
+/// A block of two cells a side, whose central node is displaced.
+template <class Mesh = mixed_mesh>
+struct dented_block {
+  explicit dented_block(shape kind, const vec3& dent = {0.25, -0.1, 0.15}) {
+    plain_mesh block = make_block(kind, 2);
+    block.points[centre] += dent;
+    load_mesh(mesh, block);
+  }
+  Mesh mesh;
+};
+
+/// The worst quality, having checked that none that is stored is stale.
+double checked_worst_quality(const auto& mesh) {
+  double worst = 1;
+  for (element_id e = 0; e < mesh.element_count(); ++e) {
+    EXPECT_EQ(mesh.quality(e), shape_quality(mesh.points(), mesh.element(e))) << "element " << e;
+    worst = std::min(worst, mesh.quality(e));
+  }
+  return worst;
+}
+
+/// A size field that is linear, so that every interpolation must reproduce it.
+double graded_size(const vec3& p) { return 0.2 + 0.8 * p.x; }
+
+void grade_sizes(auto& mesh) {
+  for (node_id n = 0; n < mesh.node_count(); ++n) mesh.set_size(n, graded_size(mesh.point(n)));
+}
+
+template <class Mesh>
+void expect_dent_is_mended(shape kind) {
+  dented_block<Mesh> block(kind);
+  Mesh& mesh = block.mesh;
+  const double before = checked_worst_quality(mesh);
+  const double ratio = cavity<Mesh>(mesh).relocate_node(centre, 0.5);
+  EXPECT_GT(ratio, 1.1);
+  EXPECT_DOUBLE_EQ(ratio, checked_worst_quality(mesh) / before) << "without sizes, shape alone counts";
+  EXPECT_TRUE(is_valid_mesh(mesh, {.volume = 8}));
+}
+
+TEST(smoothing, a_node_move_improves_a_ball_of_any_shape_by_the_ratio_that_it_reports) {
+  expect_dent_is_mended<tet_mesh>(shape::T4);
+  for (shape kind : all_shapes) expect_dent_is_mended<mixed_mesh>(kind);
+}
+
+TEST(smoothing, a_node_stays_when_its_ball_is_regular_open_or_degenerate) {
+  for (const vec3& dent : {vec3{}, vec3{1, 0, 0}}) {
+    dented_block block(shape::H8, dent);
+    const std::vector<vec3> before = block.mesh.points();
+    cavity smoother(block.mesh, {.use_sizes = true});
+    EXPECT_EQ(smoother.relocate_nodes(all_ids(block.mesh.node_count()), 0.6), 1);
+    EXPECT_EQ(block.mesh.points(), before);
+  }
+}
+
+TEST(smoothing, a_table_of_balls_holds_only_its_nodes_and_the_elements_from_the_first_asked_for) {
+  dented_block block(shape::H8);
+  mixed_mesh& mesh = block.mesh;
+  cavity smoother(mesh);
+  smoother.collect_node_balls(id_list{0});
+  EXPECT_EQ(smoother.relocate_node(centre, 1), 1);
+
+  const double untouched = mesh.quality(0);
+  smoother.collect_node_balls(id_list{centre}, 7);
+  EXPECT_GT(smoother.relocate_node(centre, 1), 1.1);
+  EXPECT_EQ(mesh.quality(0), untouched);
+}
+
+TEST(smoothing, a_moving_node_takes_the_size_of_the_place_that_it_reaches) {
+  for (shape kind : all_shapes) {
+    for (double p : {1.0, 0.9}) {
+      dented_block block(kind);
+      grade_sizes(block.mesh);
+      EXPECT_GT(cavity(block.mesh, {.use_sizes = true}).relocate_node(centre, p), 1);
+      EXPECT_NEAR(block.mesh.size(centre), graded_size(block.mesh.point(centre)), 1e-12);
+    }
+  }
+}
+
+TEST(smoothing, the_size_is_interpolated_at_the_apex_of_pyramids_too) {
+  plain_mesh cell = make_block(shape::P5, 1);
+  constexpr node_id apex = 8;
+  cell.points[apex] += {0.3, 0.1, -0.05};
+  mixed_mesh mesh;
+  load_mesh(mesh, cell);
+  grade_sizes(mesh);
+  EXPECT_GT(cavity(mesh, {.use_sizes = true}).relocate_node(apex, 1), 1);
+  EXPECT_NEAR(mesh.size(apex), graded_size(mesh.point(apex)), 1e-12);
+}
+
+TEST(smoothing, a_background_mesh_overrules_the_sizes_of_the_neighbours) {
+  dented_block<tet_mesh> background(shape::T4, {});
+  grade_sizes(background.mesh);
+  point_locator locator(background.mesh);
+  locator.reset({-1, -1, -1}, {3, 3, 3}, all_ids(background.mesh.node_count()));
+  segment_walker walker(locator);
+
+  dented_block block(shape::H8);
+  EXPECT_GT(cavity(block.mesh, {.use_sizes = true, .background = &walker}).relocate_node(centre, 0.6), 1);
+  EXPECT_NEAR(block.mesh.size(centre), graded_size(block.mesh.point(centre)), 1e-12);
+}
+
+TEST(smoothing, a_low_exponent_gives_up_shape_for_lengths_that_fit_the_sizes) {
+  dented_block block(shape::H8, {});
+  mixed_mesh& mesh = block.mesh;
+  mesh.set_size(block_node(2, 0, 1, 1), 0.2);
+  const auto fit = [&] { return metric_edge_length(mesh.sizes(), mesh.points(), centre, block_node(2, 0, 1, 1)); };
+  const double before = fit();
+  cavity smoother(mesh, {.use_sizes = true});
+  EXPECT_EQ(smoother.relocate_node(centre, 1), 1);
+  EXPECT_GT(smoother.relocate_node(centre, 0.05), 1);
+  EXPECT_LT(fit(), before);
+  EXPECT_LT(checked_worst_quality(mesh), 1);
+}
+
+TEST(smoothing, a_move_that_ends_near_a_loose_node_is_taken_back) {
+  dented_block block(shape::H8);
+  mixed_mesh& mesh = block.mesh;
+  grade_sizes(mesh);
+  mesh.loose_nodes.reset_box({-1, -1, -1}, {3, 3, 3});
+  ASSERT_EQ(mesh.index_loose_nodes(id_list{mesh.add_node(home, 1)}), 1U);
+  const vec3 start = mesh.point(centre);
+  cavity smoother(mesh, {.use_sizes = true});
+  EXPECT_EQ(smoother.relocate_node(centre, 1), 1);
+  EXPECT_EQ(smoother.relocate_element_nodes(0, 1, {}), 1);
+  EXPECT_EQ(mesh.point(centre), start);
+  EXPECT_EQ(mesh.size(centre), graded_size(start));
+  checked_worst_quality(mesh);
+}
+
+TEST(smoothing, an_element_move_takes_all_its_free_corners_along_whatever_was_moved_before) {
+  constexpr element_id middle = 13;
+  constexpr node_id held = block_node(3, 1, 1, 1);
+  bit_vector fixed;
+  fixed.set(held);
+  const plain_mesh block = make_block(shape::H8, 3, 0.2);
+  mixed_mesh mesh, twin;
+  load_mesh(mesh, block);
+  load_mesh(twin, block);
+  cavity smoother(mesh, {.use_sizes = true});
+  EXPECT_GT(smoother.relocate_element_nodes(middle, 0.6, fixed), 1);
+  for (node_id node : nodes_of(mesh.element(middle))) EXPECT_EQ(mesh.point(node) == block.points[node], node == held);
+
+  smoother.relocate_element_nodes(26, 0.6, fixed);
+  for (element_id e : {middle, 26U}) cavity(twin, {.use_sizes = true}).relocate_element_nodes(e, 0.6, fixed);
+  EXPECT_EQ(mesh.points(), twin.points());
+  checked_worst_quality(mesh);
+}
+
+/// Runs a pass on a shaken block, with one inner node held.
+template <class Mesh>
+void expect_pass_improves(shape kind, const auto& pass) {
+  constexpr node_id held = block_node(4, 2, 2, 2);
+  const plain_mesh block = make_block(kind, 4, 0.2);
+  Mesh mesh;
+  load_mesh(mesh, block);
+  const mesh_promise promise = promise_of(mesh);
+  const double before = checked_worst_quality(mesh);
+  const root_context context;
+  optimiser<Mesh> opt(mesh, context, {.use_sizes = true}, nullptr);
+  opt.collect_fixed_nodes();
+  opt.changed_nodes.set(held);
+
+  EXPECT_EQ(pass(opt, 0), 1);
+  EXPECT_EQ(mesh.points(), block.points);
+  EXPECT_GT(pass(opt, no_id), 1);
+  EXPECT_GT(checked_worst_quality(mesh), before);
+  EXPECT_TRUE(is_valid_mesh(mesh, promise));
+  for (node_id node : opt.changed_nodes.flagged_ids()) EXPECT_EQ(mesh.point(node), block.points[node]);
+}
+
+TEST(smoothing, every_pass_raises_the_worst_quality_and_leaves_held_nodes_alone) {
+  expect_pass_improves<tet_mesh>(shape::T4,
+                                 [](auto& opt, id_type limit) { return relocate_worst_nodes(opt, limit, 1); });
+  for (shape kind : all_shapes) {
+    for (bool conformal : {true, false}) {
+      SCOPED_TRACE(testing::Message() << table_of(kind).node_count << " nodes, conformal " << conformal);
+      expect_pass_improves<mixed_mesh>(
+          kind, [&](auto& opt, id_type limit) { return relocate_worst_nodes(opt, limit, 1, conformal); });
+      expect_pass_improves<mixed_mesh>(
+          kind, [&](auto& opt, id_type limit) { return smooth_nodes(opt, {.limit = limit}, 1, conformal); });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quor::brickwork
