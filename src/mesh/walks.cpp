@@ -79,24 +79,16 @@ bool walk_shell(const mixed_mesh& mesh, const edge& e, element_id first, id_list
   return end == turn_end::first_element;
 }
 
-}  // namespace
-
 template <class Mesh>
-bool element_ball(const Mesh& mesh, node_id node, id_list& ball, element_id start) {
+bool stamped_ball(const Mesh& mesh, node_id node, id_list& ball, element_id start) {
   stamp_array& stamps = mesh.stamps();
   stamps.new_stamp();
   return walk_ball(mesh, node, start_at(mesh, node, start), ball, mesh.walk_stack(),
                    [&](element_id e) { return stamps.visit(e); });
 }
 
-bool tet_ball_hashed(const tet_mesh& mesh, node_id node, id_list& ball, private_walk& scratch) {
-  scratch.visited.clear();
-  return walk_ball(mesh, node, mesh.node_element(node), ball, scratch.stack,
-                   [&](element_id e) { return scratch.visited.insert(e).inserted; });
-}
-
 template <class Mesh>
-std::optional<element_id> find_element_with_edge(const Mesh& mesh, const edge& e, element_id start) {
+std::optional<element_id> search_edge(const Mesh& mesh, const edge& e, element_id start) {
   start = start_at(mesh, e[0], start);
   if (start == no_id || e[0] == e[1]) return std::nullopt;
   if (has_edge(mesh.element(start), e)) return start;
@@ -120,10 +112,39 @@ std::optional<element_id> find_element_with_edge(const Mesh& mesh, const edge& e
 }
 
 template <class Mesh>
-bool edge_shell(const Mesh& mesh, const edge& e, id_list& shell, element_id start) {
+bool shell_of(const Mesh& mesh, const edge& e, id_list& shell, element_id start) {
   shell.clear();
-  const auto first = find_element_with_edge(mesh, e, start);
+  const auto first = search_edge(mesh, e, start);
   return first && walk_shell(mesh, e, *first, shell);
+}
+
+}  // namespace
+
+bool element_ball(const tet_mesh& mesh, node_id node, id_list& ball, element_id start) {
+  return stamped_ball(mesh, node, ball, start);
+}
+bool element_ball(const mixed_mesh& mesh, node_id node, id_list& ball, element_id start) {
+  return stamped_ball(mesh, node, ball, start);
+}
+
+std::optional<element_id> find_element_with_edge(const tet_mesh& mesh, const edge& e, element_id start) {
+  return search_edge(mesh, e, start);
+}
+std::optional<element_id> find_element_with_edge(const mixed_mesh& mesh, const edge& e, element_id start) {
+  return search_edge(mesh, e, start);
+}
+
+bool edge_shell(const tet_mesh& mesh, const edge& e, id_list& shell, element_id start) {
+  return shell_of(mesh, e, shell, start);
+}
+bool edge_shell(const mixed_mesh& mesh, const edge& e, id_list& shell, element_id start) {
+  return shell_of(mesh, e, shell, start);
+}
+
+bool tet_ball_hashed(const tet_mesh& mesh, node_id node, id_list& ball, private_walk& scratch) {
+  scratch.visited.clear();
+  return walk_ball(mesh, node, mesh.node_element(node), ball, scratch.stack,
+                   [&](element_id e) { return scratch.visited.insert(e).inserted; });
 }
 
 bool edge_shell_ring(const tet_mesh& mesh, const edge& e, id_list& shell, id_list& ring, element_id start) {
@@ -155,12 +176,5 @@ void split_shell_by_bitset(const tet_mesh& mesh, const edge& e, const bit_vector
   copy_unflagged(kept, bits, others);
   subtract_sorted(kept, others);
 }
-
-template bool element_ball(const tet_mesh&, node_id, id_list&, element_id);
-template bool element_ball(const mixed_mesh&, node_id, id_list&, element_id);
-template std::optional<element_id> find_element_with_edge(const tet_mesh&, const edge&, element_id);
-template std::optional<element_id> find_element_with_edge(const mixed_mesh&, const edge&, element_id);
-template bool edge_shell(const tet_mesh&, const edge&, id_list&, element_id);
-template bool edge_shell(const mixed_mesh&, const edge&, id_list&, element_id);
 
 }  // namespace quor::brickwork

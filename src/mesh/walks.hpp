@@ -12,8 +12,8 @@
 namespace quor::brickwork {
 
 /// The elements around a node, depth first. A node that no element holds has an empty, open ball.
-template <class Mesh>
-bool element_ball(const Mesh& mesh, node_id node, id_list& ball, element_id start = no_id);
+bool element_ball(const tet_mesh& mesh, node_id node, id_list& ball, element_id start = no_id);
+bool element_ball(const mixed_mesh& mesh, node_id node, id_list& ball, element_id start = no_id);
 
 /// The scratch of a walk that must leave the store's stamps alone.
 struct private_walk {
@@ -25,14 +25,14 @@ struct private_walk {
 bool tet_ball_hashed(const tet_mesh& mesh, node_id node, id_list& ball, private_walk& scratch);
 
 /// An element that has `e` as an edge; a face diagonal does not count.
-template <class Mesh>
-std::optional<element_id> find_element_with_edge(const Mesh& mesh, const edge& e, element_id start = no_id);
+std::optional<element_id> find_element_with_edge(const tet_mesh& mesh, const edge& e, element_id start = no_id);
+std::optional<element_id> find_element_with_edge(const mixed_mesh& mesh, const edge& e, element_id start = no_id);
 
 /// The elements around an edge, from the one that `find_element_with_edge` gives, turning clockwise seen from `e[0]`.
 /// An open shell goes on with the elements on the other side of the first, turning away from it.
 /// The shell of a pair that is no edge is empty and open. No stamp is taken when `start` has the edge.
-template <class Mesh>
-bool edge_shell(const Mesh& mesh, const edge& e, id_list& shell, element_id start = no_id);
+bool edge_shell(const tet_mesh& mesh, const edge& e, id_list& shell, element_id start = no_id);
+bool edge_shell(const mixed_mesh& mesh, const edge& e, id_list& shell, element_id start = no_id);
 
 /// The same, with the nodes around the edge, clockwise seen from `e[0]`. In a closed shell, tetrahedron i holds ring
 /// nodes i and i + 1. The ring of an open shell has one node more, and runs from border to border.
