@@ -84,10 +84,14 @@ TEST(FaceRegistry, TheLeastAngleIsReportedButOnlyAConsistentFaceIsChosen) {
 }
 
 TEST(FaceRegistry, TheConsistentSideOfAWallIsChosenWhateverTheRounding) {
-  for (int degrees = -170; degrees < 180; degrees += 10) {
+  for (const face& inconsistent : {triangle_face(3, 0, 1), triangle_face(0, 1, 3), triangle_face(1, 3, 0)}) {
     face_registry registry;
-    registry.assign_faces(std::vector{triangle_face(3, 0, 1), triangle_face(1, 0, 3)});
-    EXPECT_EQ(registry.best_face_across_edges(hinge({degrees * std::numbers::pi / 180}), base)[0].id, 1U) << degrees;
+    registry.assign_faces(std::vector{inconsistent, triangle_face(1, 0, 3)});
+    for (int degrees = -179; degrees < 180; ++degrees) {
+      auto points = hinge({degrees * std::numbers::pi / 180});
+      points[1] += vec3{0, 0.013, 0.029};  // Along an axis, the hinge would give both sides the same rounding.
+      ASSERT_EQ(registry.best_face_across_edges(points, base)[0].id, 1U) << degrees;
+    }
   }
 }
 
