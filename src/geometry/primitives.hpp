@@ -136,6 +136,16 @@ struct bounding_box {
     low = lower_corner(low, p);
     high = upper_corner(high, p);
   }
+
+  constexpr vec3 centre() const { return midpoint(low, high); }
+  constexpr double smallest_extent() const { return std::min({high.x - low.x, high.y - low.y, high.z - low.z}); }
+  constexpr double largest_extent() const { return std::max({high.x - low.x, high.y - low.y, high.z - low.z}); }
+
+  /// The cube with the same centre.
+  constexpr bounding_box cube_around(double half_side) const {
+    const vec3 half{half_side, half_side, half_side};
+    return {centre() - half, centre() + half};
+  }
 };
 
 bounding_box node_box(point_span points, id_span nodes);

@@ -9,6 +9,7 @@
 #include "geometry/shapes.hpp"
 #include "geometry/vec3.hpp"
 #include "mesh/tet_mesh.hpp"
+#include "mesh/walks.hpp"
 
 namespace quor::brickwork {
 
@@ -30,7 +31,7 @@ struct locate_options {
 /// Finds the tetrahedron that holds a point, by walking towards it from a node nearby.
 class point_locator {
 public:
-  explicit point_locator(tet_mesh& mesh);
+  explicit point_locator(const tet_mesh& mesh);
 
   const tet_mesh& mesh() const { return mesh_; }
 
@@ -51,9 +52,10 @@ public:
 private:
   std::optional<element_id> locate(const vec3& p, mersenne_twister& random, locate_options options, bool tagged);
 
-  tet_mesh& mesh_;
+  const tet_mesh& mesh_;
   node_octree index_;
   id_list ball_;
+  private_walk ball_walk_;
 };
 
 }  // namespace quor::brickwork

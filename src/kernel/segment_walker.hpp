@@ -10,9 +10,11 @@
 
 namespace quor::brickwork {
 
+class segment_walker;
+
 struct walker_options {
-  bool no_walk = false;                      ///< Measure a segment by the sizes at its ends alone.
-  class segment_walker* fallback = nullptr;  ///< Asked for the sizes that this walker's mesh does not have.
+  bool no_walk = false;                ///< Measure a segment by the sizes at its ends alone.
+  segment_walker* fallback = nullptr;  ///< Asked for the sizes that this walker's mesh does not have.
 };
 
 /// Reads the size field of a tetrahedral mesh, which is linear in each tetrahedron of the domain.
@@ -26,6 +28,9 @@ public:
   explicit segment_walker(point_locator& locator, walker_options options = {}) : locator_(locator), options_(options) {}
 
   bool no_walk() const { return options_.no_walk; }
+
+  /// Starts the random choices of the walks afresh.
+  void reseed() { locate_random_ = walk_random_ = mersenne_twister(); }
 
   /// Whether the node belongs to a tetrahedron of the walker's mesh.
   bool knows_node(node_id node) const;
@@ -56,8 +61,6 @@ public:
   std::optional<double> walked_length(const sized_point& from, element_id& from_tet, const sized_point& to);
 
 private:
-  class path;
-
   std::optional<double> walk_segment(const sized_point& from, element_id start, const sized_point& to, double limit);
   std::optional<double> sample_segment(const sized_point& from, element_id hint, const sized_point& to, double limit);
 

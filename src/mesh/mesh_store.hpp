@@ -176,6 +176,8 @@ public:
 
   /// An element that holds the node, or `no_id`. Any id may be asked for.
   element_id node_element(node_id n) const { return n < node_elements_.size() ? node_elements_[n] : no_id; }
+  /// The whole table, which may stop short of the last nodes.
+  id_span node_elements() const { return node_elements_; }
   bool is_attached(node_id n) const { return node_element(n) != no_id; }
 
   void set_node_element(node_id n, element_id e) {
