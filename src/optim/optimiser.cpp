@@ -1,5 +1,7 @@
 #include "optim/optimiser.hpp"
 
+#include "kernel/delaunay_mgr.hpp"
+
 namespace quor::brickwork {
 
 template <class Mesh>
@@ -49,5 +51,8 @@ bool optimiser<Mesh>::commit(id_span old_ids, element_span elements, std::span<c
 
 template struct optimiser<tet_mesh>;
 template struct optimiser<mixed_mesh>;
+
+optimiser_th4::optimiser_th4(delaunay_mgr& mesher, const run_context& run, const optimiser_options& options)
+    : optimiser(mesher, run, options, &mesher.walker()), kernel(mesher) {}
 
 }  // namespace quor::brickwork

@@ -1,0 +1,208 @@
+#include "optim/edge_optimiser.hpp"
+
+#include "edge_fixtures.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+template <class Bench>
+class EdgeOptimiser : public testing::Test {};
+using both_stores = testing::Types<tet_bench, mixed_bench>;
+TYPED_TEST_SUITE(EdgeOptimiser, both_stores);
+
+constexpr edge_rules any_split{.split_above = 0};
+constexpr edge_rules gainful_collapse{.collapse_below = edge_rules::endless, .required_ratio = 1.001};
+
+/// A block whose inner edge `short_edge` has a tenth of the length of the others.
+constexpr edge short_edge{block_node(3, 1, 1, 1), block_node(3, 2, 1, 1)};
+plain_mesh block_with_short_edge() {
+  plain_mesh block = make_block(shape::T4, 3);
+  block.points[short_edge[0]].x = 1.45;
+  block.points[short_edge[1]].x = 1.55;
+  return block;
+}
+
+TYPED_TEST(EdgeOptimiser, RemovesALongEdgeUpToTheLargestRing) {
+  for (unsigned n = 3; n <= 6; ++n) {
+    TypeParam bench(make_spindle(n, 2));
+    const double before = bench.worst_quality();
+    EXPECT_FALSE(bench.optimise(spindle_axis, {.largest_ring = n - 1}));
+    const auto ratio = bench.optimise(spindle_axis, {.largest_ring = n, .required_ratio = 1.001});
+    ASSERT_TRUE(ratio) << n;
+    EXPECT_NEAR(*ratio, bench.worst_quality() / before, 1e-12);
+    EXPECT_FALSE(find_element_with_edge(bench.mesh, spindle_axis));
+    EXPECT_TRUE(bench.is_sound());
+  }
+  EXPECT_FALSE(TypeParam(make_spindle(7, 2)).optimise(spindle_axis, {.largest_ring = edge_rules::any_ring}));
+}
+
+TYPED_TEST(EdgeOptimiser, SplitsAtHalfTheMetricLengthWhileTheBudgetLasts) {
+  TypeParam bench(make_spindle(5, 2));
+  bench.mesh.set_size(spindle_axis[0], 0.25);
+  EXPECT_FALSE(bench.optimise(spindle_axis, any_split));
+
+  bench.opt.budget = node_budget(1);
+  ASSERT_TRUE(bench.optimise(spindle_axis, any_split));
+  ASSERT_EQ(bench.new_nodes.size(), 1U);
+  EXPECT_GT(bench.mesh.point(bench.new_nodes[0]).z, 0.5);
+  EXPECT_NEAR(bench.mesh.size(bench.new_nodes[0]), 0.5, 1e-9);
+  EXPECT_EQ(bench.counts(), shape_counts{.tets = 10});
+  EXPECT_TRUE(bench.opt.budget.exhausted());
+  EXPECT_TRUE(bench.is_sound());
+}
+
+TYPED_TEST(EdgeOptimiser, WeighsLengthsOnlyWithAnExponentBelowOne) {
+  // The shapes are good as they are, but the edge is twice as long as wanted.
+  TypeParam bench(make_spindle(5, 0.6), {.size = 0.6});
+  bench.opt.budget = node_budget(1);
+  EXPECT_FALSE(bench.optimise(spindle_axis, {.split_above = 0, .required_ratio = 1.001, .exponent = 1}));
+  EXPECT_FALSE(bench.optimise(spindle_axis, {.split_above = 2.1, .required_ratio = 1.001, .exponent = 0.1}));
+  EXPECT_TRUE(bench.optimise(spindle_axis, {.split_above = 1.9, .required_ratio = 1.001, .exponent = 0.1}));
+  EXPECT_EQ(bench.opt.params.shape_exponent, quality_params{}.shape_exponent);
+}
+
+TYPED_TEST(EdgeOptimiser, CollapsesAShortEdgeAndAccountsForItsNodes) {
+  struct example {
+    id_list held;
+    id_type budget, budget_after;
+    bool first_stays, second_stays;
+  };
+  for (const example& c : {example{{}, 1, 2, false, false}, example{{}, 0, 0, false, false},
+                           example{{short_edge[0]}, 1, 2, true, false}, example{{short_edge[1]}, 0, 0, false, true},
+                           example{{}, node_budget::unlimited, node_budget::unlimited, false, false}}) {
+    TypeParam bench(block_with_short_edge());
+    const double worst = bench.worst_quality();
+    const id_type nodes = bench.mesh.count_used_nodes();
+    bench.opt.budget = node_budget(c.budget);
+    bench.opt.set_listed_bits(c.held);
+    ASSERT_TRUE(bench.optimise(short_edge, gainful_collapse));
+    EXPECT_EQ(bench.mesh.is_attached(short_edge[0]), c.first_stays);
+    EXPECT_EQ(bench.mesh.is_attached(short_edge[1]), c.second_stays);
+    EXPECT_EQ(bench.mesh.count_used_nodes(), nodes - 1);
+    EXPECT_EQ(bench.opt.budget.left(), c.budget_after);
+    EXPECT_GT(bench.worst_quality(), worst);
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+TYPED_TEST(EdgeOptimiser, KeepsTheWinningSplitWhenTheCollapseLoses) {
+  // Halving the diagonal of a cell costs little; every collapse of its ends costs more.
+  TypeParam bench(make_block(shape::T4, 3));
+  bench.opt.budget = node_budget(1);
+  bench.mesh.set_size(block_node(3, 1, 1, 1), 0.9);
+  const edge diagonal{block_node(3, 1, 1, 1), block_node(3, 2, 2, 2)};
+  const edge_rules rules{.collapse_below = edge_rules::endless, .split_above = 0, .exponent = 0.3};
+  const unsigned tets = bench.counts().tets;
+  ASSERT_TRUE(bench.optimise(diagonal, rules));
+  EXPECT_EQ(bench.counts().tets, tets + 6);
+  EXPECT_TRUE(bench.is_sound());
+}
+
+TYPED_TEST(EdgeOptimiser, ARefusalLeavesTheMeshAsItWasAndNoNodeBehind) {
+  TypeParam bench(block_with_short_edge());
+  bench.opt.budget = node_budget(5);
+  const auto elements = bench.mesh.elements();
+  const id_type nodes = bench.mesh.live_node_count();
+  edge_rules rules{.largest_ring = 6, .collapse_below = edge_rules::endless, .split_above = 0, .required_ratio = 100};
+  EXPECT_FALSE(bench.optimise(short_edge, rules)) << "too little gain";
+
+  rules.required_ratio = negligible_quality;
+  EXPECT_FALSE(bench.optimise({0, 1}, rules)) << "on the border";
+  bench.opt.set_listed_bits(short_edge);
+  EXPECT_FALSE(bench.optimise(short_edge, gainful_collapse)) << "both ends held";
+  bench.opt.excluded_elements.set(*find_element_with_edge(bench.mesh, short_edge));
+  EXPECT_FALSE(bench.optimise(short_edge, rules)) << "an excluded element";
+
+  EXPECT_EQ(bench.mesh.elements(), elements);
+  EXPECT_EQ(bench.mesh.live_node_count(), nodes);
+  EXPECT_EQ(bench.opt.budget.left(), 5U);
+  EXPECT_TRUE(bench.new_nodes.empty());
+}
+
+TEST(TetEdgeOptimiser, RepairSplitsAnEdgeBetweenHardNodesThoughRemovalIsBetter) {
+  tet_bench bench(make_spindle(3, 2));
+  bench.opt.budget = node_budget(1);
+  ASSERT_TRUE(bench.optimise(spindle_axis, {.largest_ring = 6, .quality_factor = 1.2, .repair = true}));
+  EXPECT_EQ(bench.counts().tets, 6U);
+  EXPECT_TRUE(bench.is_sound());
+}
+
+/// Two pyramids on the ring of a spindle of four.
+plain_mesh make_octahedron(double height) {
+  plain_mesh octahedron = make_spindle(4, height);
+  octahedron.elements = {pyramid_record(5, 4, 3, 2, 0), pyramid_record(2, 3, 4, 5, 1)};
+  return octahedron;
+}
+
+TEST(MixedEdgeOptimiser, RemovalMakesPyramidsWhereTheyAreBetter) {
+  for (const auto& [ring, pyramids] : {std::pair(4U, 2U), std::pair(8U, 6U)}) {
+    mixed_bench bench(make_spindle(ring, 1));
+    ASSERT_TRUE(bench.optimise(spindle_axis, {.largest_ring = edge_rules::any_ring}));
+    EXPECT_EQ(bench.counts(), shape_counts{.pyramids = pyramids});
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+TEST(MixedEdgeOptimiser, RemovesTheDiagonalBetweenTwoFlatPyramidsButNeverSplitsIt) {
+  mixed_bench bench(make_octahedron(0.2));
+  bench.opt.budget = node_budget(1);
+  EXPECT_FALSE(bench.optimise({2, 4}, any_split));
+  ASSERT_TRUE(bench.optimise({2, 4}, {.largest_ring = 5, .required_ratio = 1.001}));
+  EXPECT_EQ(bench.counts(), shape_counts{.tets = 4});
+  EXPECT_TRUE(bench.is_sound());
+}
+
+TEST(MixedEdgeOptimiser, SwapsTwoPyramidsAndATetrahedronForThreeTetrahedra) {
+  // The base lies to one side of the line between the apexes, and the tetrahedron fills the notch.
+  plain_mesh given = make_octahedron(1);
+  given.points[2] = {0.5, 0.3, 0};
+  given.points[3] = {0.5, -0.3, 0};
+  given.points[4] = {1.5, -0.8, 0};
+  given.points[5] = {1.5, 0.8, 0};
+  given.elements = {pyramid_record(2, 3, 4, 5, 0), pyramid_record(5, 4, 3, 2, 1), tet_record(1, 0, 2, 3)};
+  mixed_bench bench(given);
+  ASSERT_TRUE(bench.is_sound());
+  ASSERT_TRUE(bench.optimise({2, 3}, {.largest_ring = 3}));
+  EXPECT_EQ(bench.counts(), shape_counts{.tets = 3});
+  EXPECT_TRUE(bench.is_sound());
+}
+
+TEST(MixedEdgeOptimiser, SplitsEveryInnerEdgeOfEveryShape) {
+  for (shape kind : {shape::T4, shape::P5, shape::W6, shape::H8}) {
+    const plain_mesh block = make_block(kind, 3, 0.1);
+    const std::size_t per_cell = block.elements.size() / 27;
+    for (const edge& e : edges_of(block.elements[13 * per_cell])) {
+      mixed_bench bench(block);
+      bench.opt.budget = node_budget(1);
+      EXPECT_TRUE(bench.optimise(e, any_split));
+      EXPECT_TRUE(bench.is_sound());
+    }
+  }
+}
+
+TEST(MixedEdgeOptimiser, LeavesAnEdgeBetweenSubdomainsAlone) {
+  mixed_bench bench(make_spindle(4, 2));
+  bench.mesh.set_tag(0, 7);
+  EXPECT_FALSE(bench.optimise(spindle_axis, {.largest_ring = 5}));
+}
+
+TEST(MixedEdgeOptimiser, HasAShellRepairedBeforeItSplitsIt) {
+  // The base of the upper pyramid meets two tetrahedra along the diagonal (2, 4).
+  plain_mesh given = make_octahedron(1);
+  given.elements = {given.elements[0], tet_record(2, 4, 3, 1), tet_record(2, 5, 4, 1)};
+  mixed_bench bench(given);
+  bench.opt.budget = node_budget(1);
+  bench.opt.conform_elements_local = [&](id_span shell, id_list& repaired, id_list&) {
+    EXPECT_EQ(shell.size(), 3U);
+    const std::array halves{tet_record(2, 3, 4, 0), tet_record(2, 4, 5, 0)};
+    EXPECT_TRUE(bench.mesh.replace_elements_if_valid(id_list{0}, halves, repaired));
+    append(repaired, id_list{1, 2});
+  };
+  EXPECT_FALSE(bench.optimise({2, 4}, {.split_above = 0, .conformal = false}));
+  EXPECT_TRUE(bench.optimise({2, 4}, {.split_above = 0, .conformal = false, .repair = true}));
+  EXPECT_EQ(bench.counts(), shape_counts{.tets = 8});
+  EXPECT_TRUE(bench.is_sound());
+}
+
+}  // namespace
+}  // namespace quor::brickwork
