@@ -15,7 +15,7 @@ using list = dense1D<unsigned>;
 using matrix = dense2D<unsigned>;
 using testing::ElementsAre;
 
-TEST(dense1D, copies_and_views_share_their_items_and_outlive_the_source) {
+TEST(Dense1D, CopiesAndViewsShareTheirItemsAndOutliveTheSource) {
   list source{1, 2, 3, 4};
   list shared = source, view = source.sub_vector(1, 2), duplicate;
   ASSERT_TRUE(duplicate.copy(source));
@@ -25,7 +25,7 @@ TEST(dense1D, copies_and_views_share_their_items_and_outlive_the_source) {
   EXPECT_THAT(duplicate, ElementsAre(1, 2, 3, 4));
 }
 
-TEST(dense1D, resizing_and_the_writes_after_it_never_reach_another_list) {
+TEST(Dense1D, ResizingAndTheWritesAfterItNeverReachAnotherList) {
   const std::function<void(list&)> changes[] = {
       [](list& l) { l.push_back(7); }, [](list& l) { l.resize(3, 7); }, [](list& l) { l.resize(2); },
       [](list& l) { l.resize(1); },    [](list& l) { l.reserve(1); },   [](list& l) { l.resize(0), l.resize(2); }};
@@ -42,7 +42,7 @@ TEST(dense1D, resizing_and_the_writes_after_it_never_reach_another_list) {
   }
 }
 
-TEST(dense2D, resizing_keeps_entries_in_their_places_and_fills_the_rest) {
+TEST(Dense2D, ResizingKeepsEntriesInTheirPlacesAndFillsTheRest) {
   const matrix given{{1, 2}, {3, 4}, {5, 6}};
   const auto resized = [](matrix m, unsigned rows, unsigned cols) { return m.resize(rows, cols, 9) ? m : matrix(); };
   EXPECT_EQ(resized(given, 3, 4), matrix({{1, 2, 9}, {3, 4, 9}, {5, 6, 9}, {9, 9, 9}}));
@@ -53,7 +53,7 @@ TEST(dense2D, resizing_keeps_entries_in_their_places_and_fills_the_rest) {
   EXPECT_EQ(given, matrix({{1, 2}, {3, 4}, {5, 6}}));
 }
 
-TEST(dense2D, a_view_writes_through_until_it_grows) {
+TEST(Dense2D, AViewWritesThroughUntilItGrows) {
   matrix source{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
   matrix view = source.sub_matrix(1, 0, 2, 2), duplicate;
   ASSERT_TRUE(duplicate.copy(view));
@@ -65,14 +65,14 @@ TEST(dense2D, a_view_writes_through_until_it_grows) {
   EXPECT_THAT(duplicate.as_vector(), ElementsAre(2, 3, 5, 6));
 }
 
-TEST(dense2D, takes_its_own_columns_and_refuses_those_of_another_length) {
+TEST(Dense2D, TakesItsOwnColumnsAndRefusesThoseOfAnotherLength) {
   matrix m{{1, 2}};
   for (unsigned j = 0; j < 20; ++j) m.push_back(m.col(j));
   EXPECT_EQ(m.sub_matrix(0, 20, 2, 1), matrix({{1, 2}}));
   EXPECT_THROW(m.push_back({1, 2, 3}), std::invalid_argument);
 }
 
-TEST(dense_arrays, allocate_nothing_while_empty_and_seldom_while_growing) {
+TEST(DenseArrays, AllocateNothingWhileEmptyAndSeldomWhileGrowing) {
   std::size_t while_empty = 0, while_growing = 0;
   {
     const failing_heap heap(SIZE_MAX);
@@ -87,7 +87,7 @@ TEST(dense_arrays, allocate_nothing_while_empty_and_seldom_while_growing) {
   EXPECT_LT(while_growing, 60u);
 }
 
-TEST(dense_arrays, stay_as_they_were_when_memory_or_the_index_range_runs_out) {
+TEST(DenseArrays, StayAsTheyWereWhenMemoryOrTheIndexRangeRunsOut) {
   list l{1, 2};
   matrix m{{1, 2}, {3, 4}};
   EXPECT_FALSE(l.resize(SIZE_MAX) || m.resize(1u << 16, 1u << 16) || m.reserve(SIZE_MAX / 2 + 1, 2));

@@ -8,7 +8,7 @@
 namespace quor::brickwork {
 namespace {
 
-TEST(histogram, a_bound_belongs_to_the_bin_above_it_but_the_last_to_the_bin_below) {
+TEST(Histogram, ABoundBelongsToTheBinAboveItButTheLastToTheBinBelow) {
   sundry::histogram h(std::array{0.0, 1.0, 2.0, 4.0});
   h.process(std::array{-1.0, 0.0, 1.0, 1.5, 4.0, 4.5, 11.0});
   EXPECT_EQ((std::array{h.smaller(), h.hits(0), h.hits(1), h.hits(2), h.larger(), h.total_hits()}),

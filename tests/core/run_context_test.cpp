@@ -32,7 +32,7 @@ auto is_near(const std::vector<double>& values) { return testing::Pointwise(test
 
 constexpr std::array stage_weights{0.05, 0.7, 0.2, 0.05};
 
-TEST(run_context, progress_rises_through_the_callers_window_also_inside_an_embedded_mesher) {
+TEST(RunContext, ProgressRisesThroughTheCallersWindowAlsoInsideAnEmbeddedMesher) {
   caller host;
   run_status outer_status, inner_status;
   const root_context root(outer_status, host.hooks(), stage_weights, {.start = 0.2, .width = 0.5});
@@ -52,7 +52,7 @@ TEST(run_context, progress_rises_through_the_callers_window_also_inside_an_embed
   EXPECT_THAT(host.progress, is_near({0.2, at(0), at(0.1), at(0.55), at(1), at(1), 0.7}));
 }
 
-TEST(run_context, progress_neither_falls_back_nor_overshoots) {
+TEST(RunContext, ProgressNeitherFallsBackNorOvershoots) {
   caller host;
   const root_context root(host.hooks());
   {
@@ -70,7 +70,7 @@ TEST(run_context, progress_neither_falls_back_nor_overshoots) {
   EXPECT_THAT(host.progress, is_near({0.25, 0.25, 0.5, 0.5, 0.75, 1}));
 }
 
-TEST(run_context, the_first_error_wins_and_takes_the_texts_from_the_first_warning_without_allocating) {
+TEST(RunContext, TheFirstErrorWinsAndTakesTheTextsFromTheFirstWarningWithoutAllocating) {
   const root_context root;
   root.raise_warning(tet_warnings::nodes_limit_reached);
   root.raise_warning(warnings::poor_quality);
@@ -86,7 +86,7 @@ TEST(run_context, the_first_error_wins_and_takes_the_texts_from_the_first_warnin
   EXPECT_STREQ(root.status().error_name, "MODE ERROR");
 }
 
-TEST(run_context, after_an_error_no_warning_is_taken_and_the_caller_is_not_asked) {
+TEST(RunContext, AfterAnErrorNoWarningIsTakenAndTheCallerIsNotAsked) {
   caller host;
   const root_context root(host.hooks());
   root.raise_error(errors::bad_data);
@@ -96,7 +96,7 @@ TEST(run_context, after_an_error_no_warning_is_taken_and_the_caller_is_not_asked
   EXPECT_TRUE(host.progress.empty());
 }
 
-TEST(run_context, an_interruption_replaces_a_warning_and_lasts) {
+TEST(RunContext, AnInterruptionReplacesAWarningAndLasts) {
   caller host{.wants_to_stop = true};
   const root_context root(host.hooks());
   root.raise_warning(tet_warnings::nodes_limit_reached);
@@ -112,7 +112,7 @@ TEST(run_context, an_interruption_replaces_a_warning_and_lasts) {
   EXPECT_STREQ(root.status().error_msg, "");
 }
 
-TEST(run_context, an_embedded_mesher_records_apart_and_can_be_kept_quiet) {
+TEST(RunContext, AnEmbeddedMesherRecordsApartAndCanBeKeptQuiet) {
   caller host;
   run_status inner_status;
   const root_context root(host.hooks());

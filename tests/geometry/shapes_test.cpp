@@ -12,7 +12,7 @@ constexpr std::array one_of_each{tet_record(13, 11, 12, 10), pyramid_record(14, 
 
 bool runs_along(const face& f, const edge& e) { return std::ranges::count(sides_of(f), e) == 1; }
 
-TEST(shapes, each_edge_has_one_face_along_it_and_one_against_it) {
+TEST(Shapes, EachEdgeHasOneFaceAlongItAndOneAgainstIt) {
   for (const element& e : one_of_each)
     for (unsigned k = 0; k < edge_count(e); ++k) {
       const auto [along, against] = edge_faces(e, k);
@@ -21,7 +21,7 @@ TEST(shapes, each_edge_has_one_face_along_it_and_one_against_it) {
     }
 }
 
-TEST(shapes, diagonals_follow_the_quadrangles_and_are_no_edges) {
+TEST(Shapes, DiagonalsFollowTheQuadranglesAndAreNoEdges) {
   for (const element& e : one_of_each) {
     unsigned k = edge_count(e);
     for (const face& f : faces_of(e)) {
@@ -35,7 +35,7 @@ TEST(shapes, diagonals_follow_the_quadrangles_and_are_no_edges) {
   }
 }
 
-TEST(shapes, node_tables_agree_with_faces_and_edges) {
+TEST(Shapes, NodeTablesAgreeWithFacesAndEdges) {
   for (const element& e : one_of_each)
     for (unsigned k = 0; k < node_count(e); ++k) {
       for (unsigned f = 0; f < face_count(e); ++f)

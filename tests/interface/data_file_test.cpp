@@ -22,9 +22,9 @@ int read_text(const std::string& text, data_type& data) {
   return read_data(in, text.size(), data);
 }
 
-class data_file : public testing::Test {
+class DataFile : public testing::Test {
 protected:
-  ~data_file() override {
+  ~DataFile() override {
     std::locale::global(std::locale::classic());
     std::filesystem::remove(path);
   }
@@ -32,7 +32,7 @@ protected:
   const std::string path = testing::TempDir() + "brickwork_" + std::to_string(std::random_device()()) + ".txt";
 };
 
-TEST_F(data_file, has_a_fixed_layout) {
+TEST_F(DataFile, HasAFixedLayout) {
   data_type data;
   data.pos = {{0, 1.5, -2}};
   data.connectB = {{0, 1, 2, no_id}};
@@ -56,7 +56,7 @@ TEST_F(data_file, has_a_fixed_layout) {
                                            "\ncolors\n20[3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 \n]\n"));
 }
 
-TEST_F(data_file, gives_back_the_inputs_exactly_whatever_the_global_locale) {
+TEST_F(DataFile, GivesBackTheInputsExactlyWhateverTheGlobalLocale) {
   struct decimal_comma : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
     char do_thousands_sep() const override { return '.'; }
@@ -80,7 +80,7 @@ TEST_F(data_file, gives_back_the_inputs_exactly_whatever_the_global_locale) {
   }
 }
 
-TEST_F(data_file, a_file_that_cannot_be_written_or_read_is_reported) {
+TEST_F(DataFile, AFileThatCannotBeWrittenOrReadIsReported) {
   data_type data = sample_record();
   EXPECT_FALSE(data.save((path + "/no/such/folder").c_str()));
   if (std::filesystem::exists("/dev/full")) {
@@ -91,7 +91,7 @@ TEST_F(data_file, a_file_that_cannot_be_written_or_read_is_reported) {
   EXPECT_TRUE(data.pos.empty());
 }
 
-TEST_F(data_file, memory_that_runs_out_while_loading_is_reported) {
+TEST_F(DataFile, MemoryThatRunsOutWhileLoadingIsReported) {
   ASSERT_TRUE(sample_record().save(path.c_str()));
   for (std::size_t granted = 0;; ++granted) {
     data_type data;
@@ -105,7 +105,7 @@ TEST_F(data_file, memory_that_runs_out_while_loading_is_reported) {
   }
 }
 
-TEST_F(data_file, loose_but_readable_text_is_accepted) {
+TEST_F(DataFile, LooseButReadableTextIsAccepted) {
   data_type data;
   EXPECT_EQ(read_text("a remark\r\npos\r\n 1 x 3 1 2 3\r\nconnectE \n1 x 2[0 1]\nconnectB\n1x3[0 1 -1]\n"
                       "metrics\n[.5]\ncolors\n5 [ 8 9 ]",
@@ -118,7 +118,7 @@ TEST_F(data_file, loose_but_readable_text_is_accepted) {
   EXPECT_THAT(data.colors, ElementsAre(8, 9));
 }
 
-TEST_F(data_file, a_malformed_section_ends_the_reading_and_leaves_no_half_matrix) {
+TEST_F(DataFile, AMalformedSectionEndsTheReadingAndLeavesNoHalfMatrix) {
   for (const char* section :
        {"connectB\n4000000000 x 4[0 1 2 3]\n", "connectB\n4000000000 x 0[]\n", "connectB\n99999999999999999999 x 3[]\n",
         "connectB\n2 x 3[0 1 2 3]\n", "connectB\n1 x 3[0 one 2]\n", "connectB\n1 x 3[0 1 2", "connectB\n1 x",
@@ -131,7 +131,7 @@ TEST_F(data_file, a_malformed_section_ends_the_reading_and_leaves_no_half_matrix
   }
 }
 
-TEST_F(data_file, readable_nodes_are_required) {
+TEST_F(DataFile, ReadableNodesAreRequired) {
   data_type data;
   EXPECT_EQ(read_text("pos\n2 x 3[1 2 3]\ncolors\n1[4]\n", data), -2);
   EXPECT_TRUE(data.colors.empty());

@@ -31,7 +31,7 @@ std::vector<const void*> storage_of(const data_type& d) {
           &d.colors[0],        &d.neighbors(0, 0),       &d.element_of_node[0], &d.shape_qualities[0]};
 }
 
-TEST(data_record, assignment_duplicates_every_array_and_shallow_copy_shares_every_array) {
+TEST(DataRecord, AssignmentDuplicatesEveryArrayAndShallowCopySharesEveryArray) {
   const data_type source = record_with_outputs();
   data_type duplicate, sharer;
   duplicate = source;
@@ -51,7 +51,7 @@ TEST(data_record, assignment_duplicates_every_array_and_shallow_copy_shares_ever
   }
 }
 
-TEST(data_record, an_assignment_that_runs_out_of_memory_throws_and_changes_nothing) {
+TEST(DataRecord, AnAssignmentThatRunsOutOfMemoryThrowsAndChangesNothing) {
   const data_type source = record_with_outputs();
   data_type target;
   const auto assign = [&] {
@@ -62,7 +62,7 @@ TEST(data_record, an_assignment_that_runs_out_of_memory_throws_and_changes_nothi
   EXPECT_TRUE(target.pos.empty());
 }
 
-TEST(data_record, clearing_the_outputs_keeps_the_inputs_and_restores_the_bins) {
+TEST(DataRecord, ClearingTheOutputsKeepsTheInputsAndRestoresTheBins) {
   data_type data = record_with_outputs();
   data.histo_QH = {};
   data.clear_data_out();
@@ -73,7 +73,7 @@ TEST(data_record, clearing_the_outputs_keeps_the_inputs_and_restores_the_bins) {
               ElementsAre(0, 11, 20));
 }
 
-TEST(data_record, check_names_the_input_at_fault) {
+TEST(DataRecord, CheckNamesTheInputAtFault) {
   const std::pair<int, void (*)(data_type&)> cases[] = {
       {0, [](data_type&) {}},
       {0, [](data_type& d) { d.clear(); }},
@@ -98,7 +98,7 @@ TEST(data_record, check_names_the_input_at_fault) {
   }
 }
 
-TEST(data_record, extract_gives_views_of_the_blocks_and_never_more_than_there_is) {
+TEST(DataRecord, ExtractGivesViewsOfTheBlocksAndNeverMoreThanThereIs) {
   data_type data = sample_record();
   data.connectM.resize(8, 5);
   dense1D<unsigned> entries = data.connectM.as_vector();

@@ -10,7 +10,7 @@ namespace {
 
 using data_type = mesher::data_type;
 
-TEST(run, refuses_bad_settings_and_data_before_it_starts) {
+TEST(Run, RefusesBadSettingsAndDataBeforeItStarts) {
   const struct {
     mesher::settings_type settings;
     void (*spoil)(data_type&);
@@ -38,7 +38,7 @@ TEST(run, refuses_bad_settings_and_data_before_it_starts) {
   }
 }
 
-TEST(run, reports_memory_that_runs_out_while_it_clears_or_checks_the_record) {
+TEST(Run, ReportsMemoryThatRunsOutWhileItClearsOrChecksTheRecord) {
   std::size_t granted = 0;
   for (;; ++granted) {
     data_type data = sample_record();

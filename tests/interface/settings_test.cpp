@@ -10,7 +10,7 @@ namespace {
 
 using settings_type = mesher::settings_type;
 
-TEST(settings, check_gives_the_first_fault_and_accepts_the_bounds) {
+TEST(Settings, CheckGivesTheFirstFaultAndAcceptsTheBounds) {
   const std::pair<int, settings_type> cases[] = {
       {0, {.mode = 7, .max_gradation = 0, .optim_weight = 0, .quad_tolerance = 1}},
       {0, {.max_gradation = NAN, .optim_weight = NAN, .quad_tolerance = NAN}},
@@ -21,7 +21,7 @@ TEST(settings, check_gives_the_first_fault_and_accepts_the_bounds) {
   for (const auto& [code, settings] : cases) EXPECT_EQ(settings.check(), code);
 }
 
-TEST(settings, a_run_drops_what_other_settings_rule_out) {
+TEST(Settings, ARunDropsWhatOtherSettingsRuleOut) {
   const auto used = [](const settings_type& given) { return effective_settings(given, {}); };
   EXPECT_EQ(used({.quad_tolerance = 0}).quad_tolerance, 1e-12);
   EXPECT_EQ(used({.quad_tolerance = 1}).quad_tolerance, 0.999999999999);
@@ -36,7 +36,7 @@ TEST(settings, a_run_drops_what_other_settings_rule_out) {
   EXPECT_FALSE(compact.layer_nodes) << "the target as it was given decides";
 }
 
-TEST(settings, a_run_drops_what_the_data_rules_out) {
+TEST(Settings, ARunDropsWhatTheDataRulesOut) {
   mesher::data_type with_background, with_hard_node, with_soft_node;
   with_background.background_mesh = {{0, 1, 2, 3}};
   with_hard_node.isolated_nodes = with_soft_node.soft_nodes = {0};

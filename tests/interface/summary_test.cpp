@@ -21,7 +21,7 @@ std::string printed(const mesher::data_type& data) {
   return std::exchange(text, {});
 }
 
-TEST(summary, shows_the_figures_the_warning_and_the_histograms_with_hits) {
+TEST(Summary, ShowsTheFiguresTheWarningAndTheHistogramsWithHits) {
   mesher::data_type data;
   data.run_figures::operator=({.elements_count = 8,
                                .hexes_count = 6,
@@ -87,7 +87,7 @@ Bin number       -- Bin boundaries --          Hits
 )");
 }
 
-TEST(summary, leaves_out_what_has_no_meaning) {
+TEST(Summary, LeavesOutWhatHasNoMeaning) {
   mesher::data_type data;
   data.print_info(nullptr);
   EXPECT_THAT(printed(data), Not(HasSubstr("Hexes")));

@@ -15,7 +15,7 @@ constexpr double pi = std::numbers::pi;
 constexpr element cube{0, 1, 2, 3, 4, 5, 6, 7};
 using elements = std::vector<element>;
 
-TEST(corner_angles, regular_elements_but_the_tetrahedron_fill_their_nominal_angles) {
+TEST(CornerAngles, RegularElementsButTheTetrahedronFillTheirNominalAngles) {
   for (const sample_solid& solid : regular_solids()) {
     const shape kind = shape_of(solid.nodes);
     for (unsigned k = 0; k < node_count(solid.nodes); ++k)
@@ -24,7 +24,7 @@ TEST(corner_angles, regular_elements_but_the_tetrahedron_fill_their_nominal_angl
   }
 }
 
-TEST(corner_angles, the_ratio_is_the_same_for_too_many_elements_as_for_too_few) {
+TEST(CornerAngles, TheRatioIsTheSameForTooManyElementsAsForTooFew) {
   const plain_mesh block = make_block(shape::H8, 2, 0.2);
   const id_list centre{block_node(2, 1, 1, 1)};
   corner_angles<element> angles;
@@ -40,7 +40,7 @@ TEST(corner_angles, the_ratio_is_the_same_for_too_many_elements_as_for_too_few) 
   EXPECT_NEAR(angles.min_angle_ratio(centre).min, 0.75, 1e-6);
 }
 
-TEST(corner_angles, only_elements_of_the_domain_count) {
+TEST(CornerAngles, OnlyElementsOfTheDomainCount) {
   const plain_mesh block = make_block(shape::H8, 2);
   corner_angles<element> angles;
   angles.rebuild(block.points, block.elements, std::vector<tag_type>{0, 3, outside_tag, freed_tag, 0, 0});
@@ -48,7 +48,7 @@ TEST(corner_angles, only_elements_of_the_domain_count) {
   EXPECT_NEAR(angles.angle_ratios(all.first(1), {}, id_list{block_node(2, 1, 1, 1)}).min, 0.75, 1e-6);
 }
 
-TEST(criteria, everything_is_worth_one_until_they_are_switched_on) {
+TEST(Criteria, EverythingIsWorthOneUntilTheyAreSwitchedOn) {
   bit_vector flagged;
   flagged.set(0);
   operation_criteria<element> criteria(flagged);
@@ -58,7 +58,7 @@ TEST(criteria, everything_is_worth_one_until_they_are_switched_on) {
   EXPECT_EQ(criteria.replacement_gain(hex_as_tets(cube), elements{cube}), 1);
 }
 
-TEST(criteria, each_element_costs_by_its_shape_up_to_four_of_a_shape) {
+TEST(Criteria, EachElementCostsByItsShapeUpToFourOfAShape) {
   const bit_vector none;
   operation_criteria<element> criteria(none);
   criteria.set_count_weights(0.6);
@@ -71,7 +71,7 @@ TEST(criteria, each_element_costs_by_its_shape_up_to_four_of_a_shape) {
   EXPECT_NEAR(criteria.config_value(std::span(tets).first(4)), 1 / std::sqrt(0.6), 1e-12);
 }
 
-TEST(criteria, a_tetrahedral_mesh_has_weights_of_its_own) {
+TEST(Criteria, ATetrahedralMeshHasWeightsOfItsOwn) {
   bit_vector flagged;
   for (node_id node : {0U, 1U, 2U, 3U}) flagged.set(node);
   operation_criteria<tet> criteria(flagged);
@@ -81,7 +81,7 @@ TEST(criteria, a_tetrahedral_mesh_has_weights_of_its_own) {
               std::pow(0.9, 0.25) * std::pow(0.35, 0.75), 1e-12);
 }
 
-TEST(criteria, a_proposal_with_a_new_node_is_valued_by_counts_angles_and_input_nodes) {
+TEST(Criteria, AProposalWithANewNodeIsValuedByCountsAnglesAndInputNodes) {
   const sample_solid hex = regular_solids().back();
   bit_vector flagged;
   for (node_id node : cube) flagged.set(node);

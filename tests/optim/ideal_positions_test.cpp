@@ -10,7 +10,7 @@
 namespace quor::brickwork {
 namespace {
 
-TEST(ideal_positions, every_corner_of_a_regular_element_is_where_it_should_be) {
+TEST(IdealPositions, EveryCornerOfARegularElementIsWhereItShouldBe) {
   const std::vector<double> sizes(8, 1);
   for (const sample_solid& solid : regular_solids())
     for (double exponent : {1.0, 0.3})
@@ -20,7 +20,7 @@ TEST(ideal_positions, every_corner_of_a_regular_element_is_where_it_should_be) {
             << solid.points.size() << " nodes, corner " << k;
 }
 
-TEST(ideal_positions, a_displaced_corner_is_called_back) {
+TEST(IdealPositions, ADisplacedCornerIsCalledBack) {
   const std::vector<double> sizes(8, 1);
   scatter random;
   for (const sample_solid& solid : regular_solids()) {
@@ -34,7 +34,7 @@ TEST(ideal_positions, a_displaced_corner_is_called_back) {
   }
 }
 
-TEST(ideal_positions, the_exponent_blends_the_lengths_with_the_sizes) {
+TEST(IdealPositions, TheExponentBlendsTheLengthsWithTheSizes) {
   const std::vector<double> sizes(8, 4);
   const std::vector<sample_solid> solids = regular_solids();
   const auto ideal = [&](shape kind, unsigned k) {
@@ -46,7 +46,7 @@ TEST(ideal_positions, the_exponent_blends_the_lengths_with_the_sizes) {
   EXPECT_LT(distance(ideal(shape::H8, 6), vec3{1, 1, 1} * (4.0 / 3)), 1e-12);
 }
 
-TEST(ideal_positions, the_planar_target_flattens_the_three_faces_of_its_corner) {
+TEST(IdealPositions, ThePlanarTargetFlattensTheThreeFacesOfItsCorner) {
   scatter random;
   for (unsigned k = 0; k < 8; ++k) {
     sample_solid hex = regular_solids().back();

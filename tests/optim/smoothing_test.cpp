@@ -54,12 +54,12 @@ void expect_dent_is_mended(shape kind) {
   EXPECT_TRUE(is_valid_mesh(mesh, {.volume = 8}));
 }
 
-TEST(smoothing, a_node_move_improves_a_ball_of_any_shape_by_the_ratio_that_it_reports) {
+TEST(Smoothing, ANodeMoveImprovesABallOfAnyShapeByTheRatioThatItReports) {
   expect_dent_is_mended<tet_mesh>(shape::T4);
   for (shape kind : all_shapes) expect_dent_is_mended<mixed_mesh>(kind);
 }
 
-TEST(smoothing, a_node_stays_when_its_ball_is_regular_open_or_degenerate) {
+TEST(Smoothing, ANodeStaysWhenItsBallIsRegularOpenOrDegenerate) {
   for (const vec3& dent : {vec3{}, vec3{1, 0, 0}}) {
     dented_block block(shape::H8, dent);
     const std::vector<vec3> before = block.mesh.points();
@@ -69,7 +69,7 @@ TEST(smoothing, a_node_stays_when_its_ball_is_regular_open_or_degenerate) {
   }
 }
 
-TEST(smoothing, a_table_of_balls_holds_only_its_nodes_and_the_elements_from_the_first_asked_for) {
+TEST(Smoothing, ATableOfBallsHoldsOnlyItsNodesAndTheElementsFromTheFirstAskedFor) {
   dented_block block(shape::H8);
   mixed_mesh& mesh = block.mesh;
   cavity smoother(mesh);
@@ -82,7 +82,7 @@ TEST(smoothing, a_table_of_balls_holds_only_its_nodes_and_the_elements_from_the_
   EXPECT_EQ(mesh.quality(0), untouched);
 }
 
-TEST(smoothing, a_moving_node_takes_the_size_of_the_place_that_it_reaches) {
+TEST(Smoothing, AMovingNodeTakesTheSizeOfThePlaceThatItReaches) {
   for (shape kind : all_shapes) {
     for (double p : {1.0, 0.9}) {
       dented_block block(kind);
@@ -93,7 +93,7 @@ TEST(smoothing, a_moving_node_takes_the_size_of_the_place_that_it_reaches) {
   }
 }
 
-TEST(smoothing, the_size_is_interpolated_at_the_apex_of_pyramids_too) {
+TEST(Smoothing, TheSizeIsInterpolatedAtTheApexOfPyramidsToo) {
   plain_mesh cell = make_block(shape::P5, 1);
   constexpr node_id apex = 8;
   cell.points[apex] += {0.3, 0.1, -0.05};
@@ -104,7 +104,7 @@ TEST(smoothing, the_size_is_interpolated_at_the_apex_of_pyramids_too) {
   EXPECT_NEAR(mesh.size(apex), graded_size(mesh.point(apex)), 1e-12);
 }
 
-TEST(smoothing, a_background_mesh_overrules_the_sizes_of_the_neighbours) {
+TEST(Smoothing, ABackgroundMeshOverrulesTheSizesOfTheNeighbours) {
   dented_block<tet_mesh> background(shape::T4, {});
   grade_sizes(background.mesh);
   point_locator locator(background.mesh);
@@ -116,7 +116,7 @@ TEST(smoothing, a_background_mesh_overrules_the_sizes_of_the_neighbours) {
   EXPECT_NEAR(block.mesh.size(centre), graded_size(block.mesh.point(centre)), 1e-12);
 }
 
-TEST(smoothing, a_low_exponent_gives_up_shape_for_lengths_that_fit_the_sizes) {
+TEST(Smoothing, ALowExponentGivesUpShapeForLengthsThatFitTheSizes) {
   dented_block block(shape::H8, {});
   mixed_mesh& mesh = block.mesh;
   mesh.set_size(block_node(2, 0, 1, 1), 0.2);
@@ -129,7 +129,7 @@ TEST(smoothing, a_low_exponent_gives_up_shape_for_lengths_that_fit_the_sizes) {
   EXPECT_LT(checked_worst_quality(mesh), 1);
 }
 
-TEST(smoothing, a_move_that_ends_near_a_loose_node_is_taken_back) {
+TEST(Smoothing, AMoveThatEndsNearALooseNodeIsTakenBack) {
   dented_block block(shape::H8);
   mixed_mesh& mesh = block.mesh;
   grade_sizes(mesh);
@@ -144,7 +144,7 @@ TEST(smoothing, a_move_that_ends_near_a_loose_node_is_taken_back) {
   checked_worst_quality(mesh);
 }
 
-TEST(smoothing, an_element_move_takes_all_its_free_corners_along_whatever_was_moved_before) {
+TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) {
   constexpr element_id middle = 13;
   constexpr node_id held = block_node(3, 1, 1, 1);
   bit_vector fixed;
@@ -185,7 +185,7 @@ void expect_pass_improves(shape kind, const auto& pass) {
   for (node_id node : opt.changed_nodes.flagged_ids()) EXPECT_EQ(mesh.point(node), block.points[node]);
 }
 
-TEST(smoothing, every_pass_raises_the_worst_quality_and_leaves_held_nodes_alone) {
+TEST(Smoothing, EveryPassRaisesTheWorstQualityAndLeavesHeldNodesAlone) {
   expect_pass_improves<tet_mesh>(shape::T4,
                                  [](auto& opt, id_type limit) { return relocate_worst_nodes(opt, limit, 1); });
   for (shape kind : all_shapes) {

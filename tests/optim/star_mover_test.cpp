@@ -26,7 +26,7 @@ struct regular_cage {
   }
 };
 
-TEST(analytic_centre, a_point_inside_never_loses_clearance_and_nears_the_centre) {
+TEST(AnalyticCentre, APointInsideNeverLosesClearanceAndNearsTheCentre) {
   regular_cage cage;
   EXPECT_LT(distance(cage.from(cage.centre).position, cage.centre), 1e-9);
   EXPECT_NEAR(cage.from(cage.centre).smallest, 1.0 / 24, 1e-12);
@@ -41,14 +41,14 @@ TEST(analytic_centre, a_point_inside_never_loses_clearance_and_nears_the_centre)
   }
 }
 
-TEST(analytic_centre, a_point_outside_is_brought_in) {
+TEST(AnalyticCentre, APointOutsideIsBroughtIn) {
   regular_cage cage;
   const centred_point found = cage.from({0.45, 0.3, -0.5});
   EXPECT_TRUE(found.inside());
   EXPECT_LT(distance(found.position, cage.centre), 0.02);
 }
 
-TEST(analytic_centre, nothing_is_inside_no_triangles_or_a_degenerate_one) {
+TEST(AnalyticCentre, NothingIsInsideNoTrianglesOrADegenerateOne) {
   regular_cage cage;
   cage.faces.push_back({0, 1, 1});
   EXPECT_FALSE(cage.from(cage.centre).inside());
@@ -57,7 +57,7 @@ TEST(analytic_centre, nothing_is_inside_no_triangles_or_a_degenerate_one) {
   EXPECT_EQ(cage.from(cage.centre).position, cage.centre);
 }
 
-TEST(star_mover, moves_only_a_free_node_and_only_for_the_better) {
+TEST(StarMover, MovesOnlyAFreeNodeAndOnlyForTheBetter) {
   constexpr node_id inner = block_node(2, 1, 1, 1);
   plain_mesh block = make_block(shape::T4, 2);
   block.points[inner] += {0.4, -0.3, 0.1};
