@@ -84,6 +84,7 @@ public:
   cavity_guard cavity_mode = cavity_guard::none;
   /// The tetrahedra that insertion must leave alone; null for none.
   const bit_vector* frozen_tets = nullptr;
+  bool is_frozen(element_id t) const { return frozen_tets && frozen_tets->test(t); }
   /// The enclosing cube and its corner nodes, numbered like those of a hexahedron.
   bounding_box box{{}, {}};
   id_list box_corners;
@@ -91,8 +92,6 @@ public:
   mersenne_twister random;
 
 private:
-  bool is_frozen(element_id t) const { return frozen_tets && frozen_tets->test(t); }
-
   insertion_cavity cavity_{*this};
   id_list new_tets_;
   mersenne_twister locate_random_;
