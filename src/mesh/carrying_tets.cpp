@@ -46,6 +46,12 @@ static_vector<element_id, 2> tets_of_triangle(const tet_mesh& mesh, const triang
   return search_shell(mesh, {t[1], t[2]}, [&](const tet& around) -> unsigned { return has_node(around, t[0]); });
 }
 
+std::optional<element_id> tet_in_front_of(const tet_mesh& mesh, const triangle& t) {
+  for (element_id beside : tets_of_triangle(mesh, t))
+    if (is_in_front_of(mesh.element(beside), t)) return beside;
+  return std::nullopt;
+}
+
 std::optional<element_id> find_tet_of_triangle(const tet_mesh& mesh, const triangle& t) {
   if (std::ranges::max(t) >= mesh.node_count()) return std::nullopt;
   if (t[0] == t[1]) {

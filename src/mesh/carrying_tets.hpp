@@ -11,6 +11,8 @@ using tet_pair = std::array<element_id, 2>;
 /// The tetrahedra on either side of a triangle; none when it is not a face of the mesh.
 static_vector<element_id, 2> tets_of_triangle(const tet_mesh& mesh, const triangle& t);
 
+std::optional<element_id> tet_in_front_of(const tet_mesh& mesh, const triangle& t);
+
 /// A tetrahedron that holds the three nodes, which need not differ, nor be nodes of the store.
 std::optional<element_id> find_tet_of_triangle(const tet_mesh& mesh, const triangle& t);
 
