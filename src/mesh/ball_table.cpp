@@ -1,5 +1,6 @@
 #include "mesh/ball_table.hpp"
 
+#include <algorithm>
 #include <numeric>
 
 #include "mesh/walks.hpp"
@@ -34,6 +35,21 @@ void ball_table::build(const mixed_mesh& mesh, id_span nodes, element_id first_e
 void ball_table::clear() {
   for (node_id node : nodes_) rows_[node] = no_id;
   nodes_.clear();
+}
+
+bool ball_table::has_edge(const mixed_mesh& mesh, const edge& e) const {
+  return std::ranges::any_of(
+      ball(e[0]), [&](element_id holder) { return element_edge_index(mesh.element(holder), e[0], e[1]).has_value(); });
+}
+
+bool ball_table::has_face(const mixed_mesh& mesh, const face& f) const {
+  for (element_id holder : ball(f[0])) {
+    const element& nodes = mesh.element(holder);
+    if (!has_node(nodes, f[2])) continue;
+    for (unsigned k : node_faces(nodes, *node_index(nodes, f[0])))
+      if (compare_tri_or_quad(element_face(nodes, k), f) != 0) return true;
+  }
+  return false;
 }
 
 id_span element_ball_cached(const mixed_mesh& mesh, const ball_table* table, node_id node, id_list& scratch) {

@@ -22,6 +22,10 @@ public:
     return {elements_.data() + offsets_[rows_[node]], elements_.data() + offsets_[rows_[node] + 1]};
   }
 
+  /// Whether an element has this edge, or this face in either orientation. Its first node must be in the table.
+  bool has_edge(const mixed_mesh& mesh, const edge& e) const;
+  bool has_face(const mixed_mesh& mesh, const face& f) const;
+
 private:
   id_list nodes_;
   id_list rows_;  ///< For each node id, its position in `nodes_` or `no_id`.
