@@ -58,6 +58,7 @@ inline constexpr error left_non_conformal{-200, "COULD NOT MAKE CONFORMAL", " ",
 inline constexpr error wall_triangle_missing{-200, "INTERNAL ERROR", "Wall triangle missing", "delaunay_h8", 832};
 inline constexpr error split_quads_failed{-200, "INTERNAL ERROR", "__split_quads", "delaunay_h8", 1055};
 inline constexpr error edge_qualities_failed{-200, "INTERNAL ERROR", "__compute_edge_qualities", "delaunay_h8", 1070};
+inline constexpr error converted_elements_not_linked{-200, "INTERNAL ERROR", "Elements could not be linked.", "th4_to_h8_converter", 500};
 
 inline constexpr error no_memory_for_export = insufficient_memory("delaunay_h8", 219);
 inline constexpr error no_memory_for_given_export = insufficient_memory("delaunay_h8", 354);

@@ -8,12 +8,13 @@
 
 namespace quor::brickwork {
 
-/// The walls and the hard edges as the caller gave them.
+/// The walls and the other hard entities as the caller gave them.
 struct input_boundary {
   std::span<const face> faces;
   /// What the tetrahedral mesher was given, in the order of `faces`: a triangle as it is, a quadrangle as two halves.
   std::span<const triangle> split_triangles;
   std::span<const edge> edges;
+  bool has_isolated_nodes = false;
 };
 
 /// The first front: every wall that the tetrahedra have, once for each side on which the domain lies and facing it.

@@ -1,22 +1,14 @@
 // Fills a tetrahedrised domain with layers of elements, from its walls inwards.
 #pragma once
 
-#include <limits>
 #include <memory>
 
 #include "delaunay/layer_generator.hpp"
 #include "layers/boundary_front.hpp"
+#include "layers/layer_settings.hpp"
 #include "mesh/mixed_mesh.hpp"
 
 namespace quor::brickwork {
-
-/// The mesher's settings that the layers follow.
-struct layer_settings {
-  double target_metric = 0;  ///< The size to which the layers grow or shrink; 0 for none.
-  double max_gradation = std::numeric_limits<double>::max();
-  double optim_weight = 0.6;  ///< Weighs shape (1) against the fit of the edges to the sizes (0).
-  bool layer_nodes = false;   ///< Favours regular layers over the sizes.
-};
 
 /// Each wave merges the tetrahedra that fill the candidate elements of the wave before, moves the front across them,
 /// and proposes new candidates on it. When there are none, the remaining tetrahedra join the mixed mesh as they are.
