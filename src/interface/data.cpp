@@ -4,7 +4,7 @@
 
 #include <quor/brickwork/mesher.hpp>
 
-#include "core/histogram_bounds.hpp"
+#include "core/run_outputs.hpp"
 #include "gridkit/indices.hpp"
 
 namespace quor::brickwork {
@@ -20,16 +20,6 @@ void for_each_input(run_data& data, auto action) {
   action(data.metrics);
   action(data.connectM);
   action(data.colors);
-}
-
-void for_each_output(run_data& data, auto action) {
-  action(data.missing_faces);
-  action(data.discarded_edges);
-  action(data.discarded_nodes);
-  action(data.conflicting_faces);
-  action(data.neighbors);
-  action(data.element_of_node);
-  action(data.shape_qualities);
 }
 
 constexpr auto release = [](auto& array) { array.clear(); };
@@ -64,15 +54,7 @@ void mesher::data_type::clear() {
   clear_data_out();
 }
 
-void mesher::data_type::clear_data_out() {
-  run_status::operator=({});
-  run_figures::operator=({});
-  for_each_output(*this, release);
-  histo_QH.clear_hits();
-  // Last, because this alone can fail: it allocates when the caller has replaced the histograms.
-  histo_QS.reinit(shape_quality_bounds);
-  histo_QH.reinit(edge_length_bounds);
-}
+void mesher::data_type::clear_data_out() { clear_outputs(*this); }
 
 void mesher::data_type::extract(dense2D<double>& nodes, dense2D<unsigned>& H8, dense2D<unsigned>& W6,
                                 dense2D<unsigned>& P5, dense2D<unsigned>& T4) const noexcept {
