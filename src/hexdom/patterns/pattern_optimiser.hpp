@@ -2,43 +2,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
+#include "hexdom/patterns/pattern.hpp"
 #include "optim/optimiser.hpp"
 
 namespace quor::brickwork {
-
-enum class pattern : std::uint8_t {
-  remove_flat_tet,
-  turn_pyramid,
-  turn_pyramid_pair,
-  split_pyramid,
-  split_wedge,
-  pyramid_of_tets,
-  wedge_of_pyramid_and_tet,
-  hex_of_wedges,
-  wedge_of_tets,
-  hex_of_tets,
-  hex_of_pyramids,
-  hex_of_pyramids_and_tets,
-  wedge_around_node,
-  hex_around_node,
-  capped_hex_around_node,
-  hex_around_edge,
-};
-inline constexpr unsigned pattern_count = static_cast<unsigned>(pattern::hex_around_edge) + 1;
-
-struct pattern_settings {
-  bool remove_nodes = true;        ///< Allows the patterns that remove an inner node.
-  bool transform_elements = true;  ///< Allows all the others.
-  bool conformal = true;           ///< No pattern may leave a quadrangle against two triangles.
-  double matched_face_gain = 2;    ///< The worth of a quadrangle that meets a quadrangle, or the boundary.
-  double hard_face_gain = 4;       ///< The same, when it is a hard face.
-  double min_quality = 0.01;
-  double min_quality_ratio = 1e-12;  ///< Of the worst new element to the worst old one.
-  double gain_threshold = 1.01;      ///< A pattern must gain more than this.
-  id_type operation_limit = no_id;
-};
 
 struct pattern_report {
   double best_gain = 0;  ///< 0 when nothing was applied.
