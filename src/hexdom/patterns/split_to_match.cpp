@@ -46,7 +46,7 @@ double score_pyramid_split(const pattern_judge& judge, pattern_candidate& candid
     const double quality = judge.new_quality(*plan, floor_rule::exceed);
     if (quality <= 0) continue;
 
-    const std::array diagonal{edge{p[trial.variant], p[trial.variant + 2U]}};
+    const std::array<edge, 1> diagonal{edge{p[trial.variant], p[trial.variant + 2U]}};
     const double value = judge.replacement_gain(*plan) * judge.value_of(quality, diagonal);
     const double base = judge.pattern_face_gain(plan->opened.front());
     const double gain = value / judge.value_of(judge.old_quality(*plan)) / (base > 0 ? base : 1);
