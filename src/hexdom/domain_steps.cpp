@@ -81,7 +81,7 @@ private:
                                     .max_gradation = settings_.max_gradation,
                                     .optim_weight = settings_.optim_weight,
                                     .layer_nodes = settings_.layer_nodes},
-                                   {engine_.walls, triangles, hard_edges_});
+                                   {engine_.walls, triangles, hard_edges_, !data_.isolated_nodes.empty()});
       tets_.settings = tet_settings(settings_);
       tets_.run_th4(step, context_.stage_context(meshing_stage).without_display(), &generator);
     }

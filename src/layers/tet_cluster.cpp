@@ -13,16 +13,6 @@ bool holds(const skin_triangles& skin, const triangle& t) {
 
 }  // namespace
 
-face smallest_node_first(const face& quad) {
-  face turned = quad;
-  std::rotate(turned.begin(), std::min_element(turned.begin(), turned.end()), turned.end());
-  return turned;
-}
-
-bool all_triangles_present(const tet_mesh& tets, std::span<const triangle> triangles) {
-  return std::ranges::all_of(triangles, [&](const triangle& t) { return find_tet_of_triangle(tets, t).has_value(); });
-}
-
 bool tet_cluster::collect_inner_tets(const element& candidate, const skin_triangles& skin) {
   const auto seed = find_seed(skin);
   if (!seed || !flood(*seed, skin)) return false;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 
 #include "core/bit_vector.hpp"
 #include "mesh/hard_entities.hpp"
@@ -12,12 +11,6 @@ namespace quor::brickwork {
 
 /// The faces of a candidate as triangles, each facing inwards.
 using skin_triangles = static_vector<triangle, 12>;
-
-/// A quadrangle turned so that its smallest node comes first, which makes the elements on its two sides agree on the
-/// diagonal to try first.
-face smallest_node_first(const face& quad);
-
-bool all_triangles_present(const tet_mesh& tets, std::span<const triangle> triangles);
 
 /// Finds and judges one cluster at a time.
 class tet_cluster {

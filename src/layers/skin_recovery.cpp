@@ -1,0 +1,62 @@
+#include "layers/skin_recovery.hpp"
+
+#include <algorithm>
+
+#include "mesh/carrying_tets.hpp"
+#include "mesh/walks.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// The elements on the two sides of a quadrangle then agree on the diagonal to try first.
+face smallest_node_first(face quad) {
+  std::rotate(quad.begin(), std::min_element(quad.begin(), quad.end()), quad.end());
+  return quad;
+}
+
+bool all_present(const tet_mesh& tets, const skin_triangles& skin) {
+  return std::ranges::all_of(skin, [&](const triangle& t) { return find_tet_of_triangle(tets, t).has_value(); });
+}
+
+}  // namespace
+
+skin_state skin_recovery::candidate_faces_present(const element& candidate, id_type allowance, id_list& steiner_nodes) {
+  skin_.clear();
+  bool has_diagonals = true;
+  for (const face& f : faces_of(candidate)) {
+    if (is_triangle(f)) {
+      skin_.push_back(as_triangle(f));
+      continue;
+    }
+    const skin_state state = add_halves(smallest_node_first(f), allowance, steiner_nodes);
+    if (state == skin_state::impossible) return state;
+    has_diagonals &= state == skin_state::present;
+  }
+  if (!has_diagonals) return skin_state::incomplete;
+  if (all_present(tets_, skin_)) return skin_state::present;
+
+  missing_.assign(skin_.begin(), skin_.end());
+  id_type set_aside = 0;
+  worker_.recover_faces(missing_, set_aside, allowance, steiner_nodes);
+  if (set_aside > 0) return skin_state::impossible;
+  // Making one triangle may have destroyed another.
+  return missing_.empty() && all_present(tets_, skin_) ? skin_state::present : skin_state::incomplete;
+}
+
+skin_state skin_recovery::add_halves(const face& quad, id_type allowance, id_list& steiner_nodes) {
+  const auto split_from = [&](unsigned corner) {
+    skin_.push_back(corner_triangle(quad, corner));
+    skin_.push_back(corner_triangle(quad, corner + 2));
+    return skin_state::present;
+  };
+  for (unsigned corner : {0U, 1U})
+    if (find_element_with_edge(tets_, {quad[corner], quad[corner + 2]})) return split_from(corner);
+  for (unsigned corner : {0U, 1U}) {
+    const int result = worker_.try_make_edge({quad[corner], quad[corner + 2]}, allowance, steiner_nodes);
+    if (result > 0) return split_from(corner);
+    if (result < -8) return skin_state::impossible;
+  }
+  return skin_state::incomplete;
+}
+
+}  // namespace quor::brickwork
