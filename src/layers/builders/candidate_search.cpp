@@ -1,0 +1,154 @@
+#include "layers/builders/candidate_search.hpp"
+
+#include <algorithm>
+
+#include "core/id_lists.hpp"
+#include "geometry/near_nodes.hpp"
+#include "layers/candidate_checks.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// Four corners, four sides and the whole face.
+constexpr std::size_t tops_per_face = 9;
+
+/// The layer points are a whole edge away from the front. A top above several corners comes down by these shares, to
+/// the height of the regular triangle, tetrahedron and pyramid.
+constexpr std::array<double, 5> descent_by_corner_count{0, 0, 0.1339745962155614, 0.18350341907227385,
+                                                        0.2928932188134524};
+
+/// How many of the nearest nodes become candidates, beside the side nodes.
+unsigned nearest_count(const base_face& base, footing above) {
+  if (above == footing::whole_base) return base.is_commit() ? 6 : 2;
+  return base.is_commit() ? 8 : 4;
+}
+
+struct top_proposals {
+  std::optional<sized_point> node_mean, corner_mean;
+  sized_point search_centre;
+};
+
+void add(sized_point& sum, const sized_point& term) {
+  sum.position += term.position;
+  sum.size += term.size;
+}
+
+/// The layer points of `count` corners from `first` on. A mean needs them all.
+top_proposals propose_top(const base_face& base, unsigned first, unsigned count) {
+  const layer_site& site = base.site();
+  sized_point feet, corner_sum, node_sum;
+  bool has_corner_points = true, has_node_points = true;
+  for (unsigned k = 0; k < count; ++k) {
+    const unsigned corner = base.turn(first, k);
+    const sized_point foot{site.kernel.point(base[corner]), site.kernel.size(base[corner])};
+    const auto& corner_point = site.points.corner_point(base.id(), corner);
+    const auto node_point = site.points.node_point(base[corner]);
+    add(feet, foot);
+    add(corner_sum, corner_point ? *corner_point : sized_point{foot.position + foot.size * base.own_facing().normal});
+    if (node_point) add(node_sum, *node_point);
+    has_corner_points &= corner_point.has_value();
+    has_node_points &= node_point.has_value();
+  }
+
+  const double share = 1.0 / count;
+  const auto lowered_mean = [&](const sized_point& sum) {
+    const vec3 mean = share * sum.position;
+    return sized_point{mean + descent_by_corner_count[count] * (share * feet.position - mean), share * sum.size};
+  };
+  top_proposals proposals{.search_centre = lowered_mean(corner_sum)};
+  if (has_node_points) proposals.node_mean = lowered_mean(node_sum);
+  if (has_corner_points)
+    proposals.corner_mean = proposals.search_centre;
+  else
+    proposals.search_centre =
+        proposals.node_mean.value_or(sized_point{proposals.search_centre.position, share * feet.size});
+  return proposals;
+}
+
+bounding_box search_box(const sized_point& centre) {
+  const vec3 reach{centre.size, centre.size, centre.size};
+  return {centre.position - reach, centre.position + reach};
+}
+
+/// The front has passed over the node, so that no further element can reach it.
+bool is_buried(const layer_site& site, node_id node) {
+  return site.mesh.is_attached(node) && site.working_front.node_uses(node) == 0;
+}
+
+}  // namespace
+
+candidate_search::candidate_search(const layer_site& site)
+    : site_(site), new_nodes_(site.kernel.points()), memory_ids_(tops_per_face * site.front.id_count(), no_id) {
+  new_nodes_.reset_box(site.kernel.box.low, site.kernel.box.high);
+}
+
+id_span candidate_search::fill_pool(const base_face& base, footing above, unsigned index, candidate_pool& pool) {
+  const delaunay_mgr& kernel = site_.kernel;
+  const unsigned corner_count = above == footing::corner ? 1 : above == footing::side ? 2 : base.corner_count();
+  const top_proposals proposals = propose_top(base, index, corner_count);
+  memory& known = memory_of(base, above, index, proposals.search_centre);
+  neighbour_nodes(base, known, proposals.search_centre, nearest_count(base, above));
+
+  const auto is_usable = [&](const std::optional<sized_point>& point, std::optional<bool>& is_inside) {
+    if (!point || !no_listed_node_in_metric_ball(*point, ball_factor, kernel.points(), kernel.sizes(), near_nodes_))
+      return false;
+    if (!is_inside) is_inside = has_room_for(*point, base.tag(), {}, ball_factor);
+    return *is_inside;
+  };
+  pool.clear();
+  if (is_usable(proposals.node_mean, known.node_mean_is_inside))
+    pool.push_candidate_point({.weight = node_point_weight, .point = *proposals.node_mean, .is_node_mean = true});
+  if (is_usable(proposals.corner_mean, known.corner_mean_is_inside))
+    pool.push_candidate_point({.weight = corner_point_weight, .point = *proposals.corner_mean});
+  for (node_id node : near_nodes_)
+    if (!is_buried(site_, node))
+      pool.push_candidate_point(
+          {.weight = node_weight, .point = {kernel.point(node), kernel.size(node)}, .node = node});
+  return near_nodes_;
+}
+
+bool candidate_search::has_room_for(const sized_point& point, tag_type tag, id_span near_nodes, double radius) {
+  return locate_candidate_point(site_.kernel, random_, point, tag, near_nodes, radius).has_value();
+}
+
+candidate_search::memory& candidate_search::memory_of(const base_face& base, footing above, unsigned index,
+                                                      const sized_point& centre) {
+  id_type& id = memory_ids_[tops_per_face * base.id() + 4 * static_cast<std::size_t>(above) + index];
+  if (id == no_id) {
+    const id_type first = count_of(remembered_nodes_);
+    const bounding_box box = search_box(centre);
+    site_.kernel.locator.index().live_nodes_in_box(box.low, box.high, site_.kernel.node_elements(), remembered_nodes_);
+    remembered_nodes_.erase(std::remove_if(remembered_nodes_.begin() + first, remembered_nodes_.end(),
+                                           [&](node_id node) { return has_node(base.nodes(), node); }),
+                            remembered_nodes_.end());
+    memories_.push_back({.first_node = first, .node_count = count_of(remembered_nodes_) - first});
+    id = count_of(memories_) - 1;
+  }
+  return memories_[id];
+}
+
+/// The `count` nodes of the search box that are nearest to its centre, then the side nodes; never a node of the base.
+void candidate_search::neighbour_nodes(const base_face& base, const memory& known, const sized_point& centre,
+                                       unsigned count) {
+  near_nodes_.clear();
+  append(near_nodes_, id_span(remembered_nodes_).subspan(known.first_node, known.node_count));
+  const bounding_box box = search_box(centre);
+  new_nodes_.nodes_in_box(box.low, box.high, near_nodes_);
+  std::erase_if(near_nodes_, [&](node_id node) { return contains(base.side_nodes(), node); });
+
+  if (near_nodes_.size() > count)
+    nearest_k_nodes(centre.position, count);
+  else
+    std::ranges::sort(near_nodes_);
+  append(near_nodes_, base.side_nodes());
+}
+
+void candidate_search::nearest_k_nodes(const vec3& centre, unsigned count) {
+  by_distance_.clear();
+  for (node_id node : near_nodes_) by_distance_.emplace_back(squared_distance(centre, site_.kernel.point(node)), node);
+  std::sort(by_distance_.begin(), by_distance_.end());
+  near_nodes_.resize(count);
+  for (unsigned k = 0; k < count; ++k) near_nodes_[k] = by_distance_[k].second;
+}
+
+}  // namespace quor::brickwork
