@@ -85,6 +85,38 @@ TYPED_TEST(EdgeOptimiser, CollapsesAShortEdgeAndAccountsForItsNodes) {
   }
 }
 
+TEST(MixedEdgeOptimiser, SplitsTheEdgeItselfWhereRemovalWorksAroundTheApexes) {
+  // Two pyramids on one base, and two tetrahedra on its long side from node 0 to node 1.
+  const plain_mesh shell{.points = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {2, 1, 2}, {2, 1, -2}, {2, -2, 0}},
+                         .elements = {pyramid_record(0, 1, 2, 3, 4), pyramid_record(3, 2, 1, 0, 5),
+                                      tet_record(0, 1, 6, 4), tet_record(1, 0, 6, 5)}};
+  mixed_bench bench(shell, {.size = 2});
+  bench.opt.budget = node_budget(1);
+  ASSERT_TRUE(bench.optimise({0, 1}, {.largest_ring = 5, .split_above = 0, .exponent = 0.1}));
+  ASSERT_EQ(bench.new_nodes.size(), 1U);
+  EXPECT_EQ(bench.mesh.point(bench.new_nodes[0]), (vec3{2, 0, 0}));
+  EXPECT_TRUE(bench.is_sound());
+}
+
+TYPED_TEST(EdgeOptimiser, GivesANewNodeTheSizeOfTheBackgroundMesh) {
+  tet_mesh background;
+  load_mesh(background, make_block(shape::T4, 3), {.size = 0.7});
+  point_locator locator(background);
+  locator.reset({-1, -1, -1}, {4, 4, 4}, all_ids(background.node_count()));
+  segment_walker walker(locator);
+
+  const edge diagonal{block_node(3, 1, 1, 1), block_node(3, 2, 2, 2)};
+  for (const auto& [e, rules] : {std::pair(diagonal, any_split), std::pair(short_edge, gainful_collapse)}) {
+    TypeParam bench(block_with_short_edge());
+    const node_id created = bench.mesh.node_count();
+    bench.opt.background = &walker;
+    bench.opt.budget = node_budget(1);
+    ASSERT_TRUE(bench.optimise(e, rules));
+    ASSERT_TRUE(bench.mesh.is_attached(created));
+    EXPECT_NEAR(bench.mesh.size(created), 0.7, 1e-12);
+  }
+}
+
 TYPED_TEST(EdgeOptimiser, KeepsTheWinningSplitWhenTheCollapseLoses) {
   // Halving the diagonal of a cell costs little; every collapse of its ends costs more.
   TypeParam bench(make_block(shape::T4, 3));
