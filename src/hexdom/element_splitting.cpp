@@ -1,0 +1,153 @@
+#include "hexdom/element_splitting.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "geometry/quality.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// At most two tetrahedra on each face of a hexahedron.
+using piece_list = static_vector<element, 12>;
+
+constexpr face starting_at(const face& quad, unsigned k) {
+  return {quad[k % 4], quad[(k + 1) % 4], quad[(k + 2) % 4], quad[(k + 3) % 4]};
+}
+
+/// A quadrangle of the element, listed so that it is to be cut from its first node to its third.
+struct cut_face {
+  unsigned local_face = 0;
+  face nodes{};
+
+  edge diagonal() const { return {nodes[0], nodes[2]}; }
+  edge off_diagonal() const { return {nodes[1], nodes[3]}; }
+};
+
+/// The pyramid at `position`, which stands on the face, becomes two tetrahedra; the second goes last.
+void split_pyramid_in_two(piece_list& pieces, unsigned position, const cut_face& base) {
+  const node_id apex = pieces[position][4];
+  const auto [a, b, c, d] = base.nodes;
+  pieces[position] = tet_record(a, c, b, apex);
+  pieces.push_back(tet_record(c, a, d, apex));
+}
+
+class splitter {
+public:
+  splitter(const mixed_mesh& mesh, element_id e, const local_face_list& faces) : mesh_(mesh), whole_(mesh.element(e)) {
+    for (unsigned f : faces) {
+      const face_link link = mesh.adjacency().neighbours(e, f);
+      assert(link.is_split());
+      cuts_.push_back({f, starting_at(element_face(whole_, f), link.first == no_id ? link.code + 2U : link.code)});
+    }
+  }
+
+  /// Valid pieces on the element's own nodes, if its cuts allow any.
+  std::optional<piece_list> without_new_node() const {
+    const shape kind = shape_of(whole_);
+    if (kind == shape::P5) return halves_of_pyramid();
+    if (kind == shape::H8) return cuts_.size() == 2 ? wedges_of_hex(cuts_[0], cuts_[1]) : std::nullopt;
+    if (cuts_.size() == 2) return pyramid_and_tet_of_wedge(cuts_[0], cuts_[1]);
+    return cuts_.size() == 3 ? tets_of_wedge() : std::nullopt;
+  }
+
+  /// A pyramid or a tetrahedron on each face, and two tetrahedra on each that is cut.
+  std::optional<piece_list> around(node_id centre) const {
+    piece_list pieces;
+    for (const auto& [a, b, c, d] : faces_of(whole_))
+      pieces.push_back(d == no_id ? tet_record(b, a, c, centre) : pyramid_record(a, b, c, d, centre));
+    if (!if_valid(pieces)) return std::nullopt;
+    for (const cut_face& cut : cuts_) split_pyramid_in_two(pieces, cut.local_face, cut);
+    return pieces;
+  }
+
+private:
+  std::optional<piece_list> if_valid(const piece_list& pieces) const {
+    if (min_quality(mesh_.points(), std::span<const element>(pieces), negligible_quality) > negligible_quality)
+      return pieces;
+    return std::nullopt;
+  }
+
+  bool crosses_hard_edge(const cut_face& cut) const { return mesh_.hard_input.is_hard_edge(cut.off_diagonal()); }
+
+  std::optional<piece_list> halves_of_pyramid() const {
+    piece_list pieces{whole_};
+    split_pyramid_in_two(pieces, 0, cuts_[0]);
+    return if_valid(pieces);
+  }
+
+  /// Needs opposite faces with parallel diagonals.
+  std::optional<piece_list> wedges_of_hex(const cut_face& first, const cut_face& second) const {
+    if (first.local_face / 2 != second.local_face / 2 || crosses_hard_edge(first) || crosses_hard_edge(second))
+      return std::nullopt;
+    const face f = starting_at(first.nodes, 2);
+    for (unsigned end : {0U, 2U}) {
+      const face g = starting_at(second.nodes, end);
+      if (element_edge_index(whole_, f[0], g[0]))
+        return if_valid(
+            {wedge_record(f[0], f[1], f[2], g[0], g[3], g[2]), wedge_record(f[2], f[3], f[0], g[2], g[1], g[0])});
+    }
+    return std::nullopt;
+  }
+
+  static std::optional<node_id> common_end(const cut_face& first, const cut_face& second) {
+    for (node_id end : second.diagonal())
+      if (has_node(first.diagonal(), end)) return end;
+    return std::nullopt;
+  }
+
+  /// Two diagonals that meet cut off a tetrahedron, and leave a pyramid on the third quadrangle.
+  std::optional<piece_list> pyramid_and_tet_of_wedge(const cut_face& first, const cut_face& second) const {
+    const auto apex = common_end(first, second);
+    if (!apex || crosses_hard_edge(first) || crosses_hard_edge(second)) return std::nullopt;
+
+    constexpr unsigned sum_of_quad_faces = 2 + 3 + 4;
+    const face base = element_face(whole_, sum_of_quad_faces - first.local_face - second.local_face);
+    const auto far_end = [&](const cut_face& cut) { return cut.nodes[cut.nodes[0] == *apex ? 2 : 0]; };
+    node_id from = far_end(first), to = far_end(second);
+    if (base[(*node_index(base, to) + 1) % 4] == from) std::swap(from, to);
+    const node_id across = whole_[(*node_index(whole_, *apex) + 3) % 6];
+    return if_valid({pyramid_record(base[0], base[1], base[2], base[3], *apex), tet_record(to, from, *apex, across)});
+  }
+
+  /// Three diagonals that wind around the wedge without meeting allow no such split.
+  std::optional<piece_list> tets_of_wedge() const {
+    for (unsigned i = 0; i < 3; ++i) {
+      if (!common_end(cuts_[i], cuts_[(i + 1) % 3])) continue;
+      auto pieces = pyramid_and_tet_of_wedge(cuts_[i], cuts_[(i + 1) % 3]);
+      if (!pieces) break;
+      split_pyramid_in_two(*pieces, 0, cuts_[(i + 2) % 3]);
+      return if_valid(*pieces);
+    }
+    return std::nullopt;
+  }
+
+  const mixed_mesh& mesh_;
+  element whole_;
+  static_vector<cut_face, 6> cuts_;
+};
+
+double mean_size(const mixed_mesh& mesh, id_span nodes) {
+  double sum = 0;
+  for (node_id node : nodes) sum += mesh.size(node);
+  return sum / count_of(nodes);
+}
+
+}  // namespace
+
+bool split_for_conformity(mixed_mesh& mesh, element_id e, const local_face_list& faces, id_list& pieces,
+                          id_list& new_nodes) {
+  const splitter ways(mesh, e, faces);
+  if (const auto found = ways.without_new_node()) return mesh.replace_elements_if_valid({&e, 1}, *found, pieces);
+
+  const element whole = mesh.element(e);
+  if (shape_of(whole) == shape::P5) return false;
+  trial_node centre(mesh, centroid(mesh.points(), nodes_of(whole)), mean_size(mesh, nodes_of(whole)));
+  const auto found = ways.around(centre.id());
+  if (!found || !mesh.replace_elements_if_valid({&e, 1}, *found, pieces)) return false;
+  centre.keep();
+  new_nodes.push_back(centre.id());
+  return true;
+}
+
+}  // namespace quor::brickwork
