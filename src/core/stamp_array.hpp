@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ids.hpp"
+#include "core/prefetch.hpp"
 
 namespace quor::brickwork {
 
@@ -34,6 +35,10 @@ public:
     if (id >= marks_.size()) [[unlikely]]
       marks_.resize(id + growth_step, unmarked);
     marks_[id] = stamp_ + state;
+  }
+
+  [[gnu::always_inline]] void prefetch_mark(id_type id) const {
+    if (id < marks_.size()) prefetch(marks_[id]);
   }
 
   void unmark(id_type id) {

@@ -52,6 +52,7 @@ void delaunay_mgr::insert_node_list(id_span nodes, index_nodes index, id_list& r
   constexpr std::size_t nodes_per_checkpoint = 10'000;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if ((i + 1) % nodes_per_checkpoint == 0 && context.check_interruption()) return;
+    if (i + 1 < nodes.size()) prefetch(point(nodes[i + 1]));
     if (!insert_node(nodes[i]))
       rejected.push_back(nodes[i]);
     else if (index == index_nodes::yes)

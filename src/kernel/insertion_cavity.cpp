@@ -1,6 +1,10 @@
 // The growth of the cavity and its replacement. Its correction is in cavity_correction.cpp.
 #include "kernel/insertion_cavity.hpp"
 
+#include <bit>
+#include <utility>
+
+#include "core/prefetch.hpp"
 #include "geometry/local_coords.hpp"
 
 namespace quor::brickwork {
@@ -32,18 +36,27 @@ void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* froze
   stamps.new_stamp(2);
   for (element_id seed : seeds)
     if (stamps.visit(seed, member_state)) tets_.push_back(seed);
+  for (element_id seed : tets_) mesh_.prefetch_neighbours(seed);
 
   stack_.assign(tets_.begin(), tets_.end());
   while (!stack_.empty()) {
     const element_id t = stack_.back();
     stack_.pop_back();
+    // Nodes come in random order, so most of the time would go into waiting for memory, one read after another.
+    static_vector<element_id, 4> untested;
     for (element_id next : mesh_.neighbours(t)) {
       if (next == no_id || is_member(next) || stamps.is_marked(next, rejected_state)) continue;
       if (frozen && frozen->test(next)) continue;
+      untested.push_back(next);
+      for (node_id corner : mesh_.element(next)) prefetch(points[corner]);
+    }
+    for (element_id next : untested) {
       if (circumsphere_ratio(points, mesh_.element(next), points[node]) < 1 + tolerance) {
         stamps.mark(next, member_state);
         tets_.push_back(next);
         stack_.push_back(next);
+        mesh_.prefetch_neighbours(next);
+        mesh_.prefetch_attributes(next);
       } else {
         stamps.mark(next, rejected_state);
       }
@@ -51,11 +64,26 @@ void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* froze
   }
 }
 
+/// Two new tetrahedra meet over a side that their walls run along in opposite directions.
 bool insertion_cavity::pair_new_faces() {
-  new_faces_.reset(3 * walls_.size());
-  for (id_type i = 0; i < count_of(walls_); ++i)
-    for (unsigned k = 1; k < 4; ++k)
-      if (!new_faces_.insert(element_face(joined_to(walls_[i].nodes), k), 4 * i + k)) return false;
+  // A table so sparse that a search nearly always ends at its first slot.
+  constexpr std::size_t slots_per_wall = 24;
+  side_slots_.assign(std::bit_ceil(slots_per_wall * walls_.size()), no_id);
+  const int unused_bits = std::countl_zero(std::uint64_t{side_slots_.size() - 1});
+  const auto slot_of = [&](std::uint64_t ends) -> id_type& {
+    std::size_t slot = ends * 0x9E3779B97F4A7C15 >> unused_bits;
+    while (side_slots_[slot] != no_id && sides_[side_slots_[slot]].ends != ends)
+      slot = (slot + 1) & (side_slots_.size() - 1);
+    return side_slots_[slot];
+  };
+
+  sides_.resize(3 * walls_.size());
+  for (id_type s = 0; s < count_of(sides_); ++s) {
+    const auto [from, to] = face_side(walls_[s / 3].nodes, s % 3);
+    sides_[s].ends = std::uint64_t{from} << 32 | to;
+    if (std::exchange(slot_of(sides_[s].ends), s) != no_id) return false;
+  }
+  for (wall_side& side : sides_) side.opposite = slot_of(std::rotl(side.ends, 32));
   return true;
 }
 
@@ -80,10 +108,9 @@ bool insertion_cavity::fill(id_list& new_tets) {
   }
   for (std::size_t i = walls_.size(); i < tets_.size(); ++i) mesh_.free_element(tets_[i]);
 
-  for (const auto& pair : new_faces_.entries()) {
-    mesh_.set_neighbour(new_tets[pair.first / 4], pair.first % 4, new_tets[pair.second / 4]);
-    mesh_.set_neighbour(new_tets[pair.second / 4], pair.second % 4, new_tets[pair.first / 4]);
-  }
+  for (id_type s = 0; s < count_of(sides_); ++s)
+    if (const id_type opposite = sides_[s].opposite; opposite != no_id)
+      mesh_.set_neighbour(new_tets[s / 3], 1 + s % 3, new_tets[opposite / 3]);
   return true;
 }
 

@@ -6,7 +6,6 @@
 
 #include "core/bit_vector.hpp"
 #include "core/stamp_array.hpp"
-#include "mesh/face_hash.hpp"
 #include "mesh/node_keys.hpp"
 #include "mesh/tet_mesh.hpp"
 
@@ -45,6 +44,11 @@ private:
     double quality;  ///< Of the tetrahedron that the node makes with it.
   };
 
+  struct wall_side {
+    std::uint64_t ends;  ///< Its first node in the upper half, its second in the lower.
+    id_type opposite;    ///< The side that runs the other way.
+  };
+
   /// What keeps the cavity from being filled lies in the members that hold these nodes: an edge, a node or none.
   using defect = static_vector<node_id, 2>;
 
@@ -72,7 +76,8 @@ private:
   id_list stack_;
   stamp_array wall_nodes_;
   edge_set edges_;
-  face_hash<triangle> new_faces_;
+  std::vector<wall_side> sides_;  ///< Three for each wall.
+  id_list side_slots_;
 };
 
 }  // namespace quor::brickwork

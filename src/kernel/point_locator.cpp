@@ -40,6 +40,7 @@ enum class walk_end { found, left_mesh, lost };
 walk_end walk_to_point(const tet_mesh& mesh, const vec3& p, element_id& at, mersenne_twister& random) {
   for (id_type steps_left = mesh.element_count(); steps_left > 0; --steps_left) {
     const tet_mesh::neighbour_row across = mesh.neighbours(at);
+    mesh.prefetch_neighbours(at);
     const face_test test(mesh.points(), mesh.element(at), p, location_tolerance);
     const unsigned last = random.next() % 4;
     if (test.degenerate()) return walk_end::lost;

@@ -162,6 +162,22 @@ public:
   void set_neighbour(element_id e, unsigned k, element_id other) { neighbours_[e][k] = other; }
   void set_neighbours(element_id e, const neighbour_row& row) { neighbours_[e] = row; }
 
+  /// Hints that a walk is about to visit the neighbours of `e`.
+  [[gnu::always_inline]] void prefetch_neighbours(element_id e) const {
+    for (element_id next : neighbours_[e]) {
+      if (next == no_id) continue;
+      prefetch(elements_[next]);
+      prefetch(neighbours_[next]);
+      stamps_.prefetch_mark(next);
+    }
+  }
+
+  /// Hints that `e` is about to be rewritten.
+  [[gnu::always_inline]] void prefetch_attributes(element_id e) const {
+    prefetch(qualities_[e]);
+    prefetch(marks_[e]);
+  }
+
   /// The first local face of `e` across which `other` lies; `max_faces` when there is none.
   unsigned neighbour_slot(element_id e, element_id other) const {
     unsigned k = 0;
