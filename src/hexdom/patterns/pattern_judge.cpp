@@ -73,7 +73,10 @@ double pattern_judge::pattern_face_gain(const quad_seam& seam) const {
   const bool matched = is_matched(seam);
   if (matched) {
     if (settings.matched_face_gain == 0) return 0;
-    if (mesh().hard_input.is_hard_face(quad)) return settings.hard_face_gain;
+    // A wall may cover the diagonal along which the tetrahedral mesher cut it, but no edge of the caller's.
+    const auto& hard = mesh().hard_input;
+    if (hard.is_hard_face(quad) && !hard.is_hard_edge({quad[0], quad[2]}) && !hard.is_hard_edge({quad[1], quad[3]}))
+      return settings.hard_face_gain;
   } else {
     const auto fits = [&](element_id e) { return e != no_id && check_quad_faces(mesh().element(e), quad); };
     if (!fits(seam.first) || !fits(seam.second)) return 0;
