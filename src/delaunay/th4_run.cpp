@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "delaunay/recovery/delaunay_th4_bdry.hpp"
 #include "geometry/quality.hpp"
 #include "gridkit/conversions.hpp"
 #include "gridkit/metrics.hpp"
@@ -79,6 +80,12 @@ void build_front_mesh(th4_run& run, const enclosure& cube) {
   const auto [low, high] = triangulate_flagged_nodes(run.mesh, cube, run.context.stage_context(front_stage));
   run.data.bbox_min = {low.x, low.y, low.z};
   run.data.bbox_max = {high.x, high.y, high.z};
+}
+
+id_list restore_boundary(th4_run& run, node_budget budget) {
+  if (run.context.check_interruption()) return {};
+  delaunay_th4_bdry worker(run.mesh, budget.left(), run.context.stage_context(recovery_stage));
+  return worker.recover_boundary({run.input.triangles, run.input.edges, run.input.isolated_nodes});
 }
 
 // ---- Steps that end a run

@@ -52,9 +52,9 @@ skin_state skin_recovery::add_halves(const face& quad, id_type allowance, id_lis
   for (unsigned corner : {0U, 1U})
     if (find_element_with_edge(tets_, {quad[corner], quad[corner + 2]})) return split_from(corner);
   for (unsigned corner : {0U, 1U}) {
-    const int result = worker_.try_make_edge({quad[corner], quad[corner + 2]}, allowance, steiner_nodes);
-    if (result > 0) return split_from(corner);
-    if (result < -8) return skin_state::impossible;
+    const recovery_result result = worker_.try_make_edge({quad[corner], quad[corner + 2]}, allowance, steiner_nodes);
+    if (result == recovery_result::present) return split_from(corner);
+    if (result == recovery_result::blocked) return skin_state::impossible;
   }
   return skin_state::incomplete;
 }

@@ -59,6 +59,11 @@ bool hard_entities<Face>::add_hard_edge_unmarked(const edge& e, track_opposites 
 template <class Face>
 bool hard_entities<Face>::add_hard_face(const Face& f, track_opposites track) {
   for (const edge& side : sides_of(f)) add_hard_edge(side);
+  return add_hard_face_unmarked(f, track);
+}
+
+template <class Face>
+bool hard_entities<Face>::add_hard_face_unmarked(const Face& f, track_opposites track) {
   return !repeats_a_node(nodes_of(f)) && insert_face(f, track);
 }
 
@@ -106,10 +111,15 @@ bool hard_entities<Face>::erase_hard_face(const Face& f) {
 
 template <class Face>
 void hard_entities<Face>::clear() {
-  node_bits_.clear();
-  node_count_ = 0;
+  clear_hard_nodes();
   clear_hard_edges();
   clear_hard_faces();
+}
+
+template <class Face>
+void hard_entities<Face>::clear_hard_nodes() {
+  node_bits_.clear();
+  node_count_ = 0;
 }
 
 template <class Face>

@@ -58,6 +58,8 @@ public:
   /// Adds the face, its sides and its nodes; of a face that repeats a node, only the sides and the nodes.
   /// Tells whether a face set grew.
   bool add_hard_face(const Face& f, track_opposites track = track_opposites::no);
+  /// Adds the face alone, unless it repeats a node.
+  bool add_hard_face_unmarked(const Face& f, track_opposites track = track_opposites::no);
   /// Gives the number of entries that the two face sets gained.
   id_type add_hard_faces(std::span<const Face> faces, track_opposites track = track_opposites::no);
   void merge(const hard_entities& other);
@@ -68,6 +70,7 @@ public:
   bool erase_hard_face(const Face& f);
 
   void clear();
+  void clear_hard_nodes();
   void clear_hard_edges();
   void clear_hard_faces();
 
