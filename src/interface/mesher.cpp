@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.hpp"
 #include "core/stopwatch.hpp"
+#include "hexdom/delaunay_h8.hpp"
 #include "interface/settings.hpp"
 
 namespace quor::brickwork {
@@ -36,10 +37,6 @@ void drop_columns_without_rows(mesher::data_type& data) {
     if (matrix->rows() == 0) matrix->clear();
 }
 
-void run_engine(const mesher::settings_type& /*settings*/, mesher::data_type& data) {
-  raise_error(data, errors::unexpected_exception);  // There is no engine yet.
-}
-
 void record_time(mesher::data_type& data, double seconds) {
   data.total_time = seconds;
   if (data.elements_count != 0) data.speed = seconds > 0 ? data.elements_count / seconds : DBL_MAX;
@@ -58,7 +55,7 @@ void mesher::run(data_type& data) const noexcept {
       return;
     }
     drop_columns_without_rows(data);
-    run_engine(effective_settings(settings, data), data);
+    run_h8(effective_settings(settings, data), data);
   } catch (const std::bad_alloc&) {
     raise_error(data, errors::allocation_failed);
   } catch (...) {
