@@ -56,6 +56,7 @@ id_list renumber_input_nodes(tet_input& input) {
 
 void restore_input_numbering(run_data& data, id_span old_ids, bool has_mesh) {
   renumber_ids(data.discarded_nodes, old_ids);
+  std::ranges::sort(data.discarded_nodes);
   if (!has_mesh) return;
 
   for (unsigned j = 0; j < data.connectM.cols(); ++j) renumber_ids(data.connectM.col(j), old_ids);
