@@ -6,9 +6,13 @@
 namespace quor::brickwork {
 namespace {
 
+// The angles come first: most near nodes lie in the plane of the base, and go before the front is asked about them.
+
 void weigh_corner_pool(const base_face& base, unsigned corner, id_span near_nodes, candidate_pool& pool) {
   const node_id foot = base[corner];
   candidate_passes passes(base, pool);
+  passes.cone_passes(corner);
+
   passes.quad_diagonal_exclusion_pass(foot);
   for (unsigned beside : {base.next(corner), base.previous(corner)}) {
     passes.face_diagonal_pass(base[beside]);
@@ -17,7 +21,6 @@ void weigh_corner_pool(const base_face& base, unsigned corner, id_span near_node
   if (!is_triangle(base.nodes())) passes.body_diagonal_pass(base[corner + 2]);
   passes.clearance_pass(foot, near_nodes);
 
-  passes.cone_passes(corner);
   passes.metric_distance_pass(foot);
   passes.edge_weight_pass(foot);
 }
@@ -26,6 +29,9 @@ void weigh_side_pool(const base_face& base, unsigned side, id_span near_nodes, c
   const edge feet = face_side(base.nodes(), side);
   const edge behind_feet{base[side + 3], base[side + 2]};
   candidate_passes passes(base, pool);
+  if (const auto& beside = base.side_face(side)) passes.face_penalty_pass(*beside, feet);
+  passes.face_penalty_pass(base.own_facing(), feet);
+
   for (unsigned end : {0U, 1U}) {
     passes.quad_diagonal_exclusion_pass(feet[end]);
     passes.face_diagonal_pass(behind_feet[end]);
@@ -33,8 +39,6 @@ void weigh_side_pool(const base_face& base, unsigned side, id_span near_nodes, c
     passes.clearance_pass(feet[end], near_nodes);
   }
 
-  if (const auto& beside = base.side_face(side)) passes.face_penalty_pass(*beside, feet);
-  passes.face_penalty_pass(base.own_facing(), feet);
   passes.triangle_quality_pass(reversed(feet));
   for (node_id foot : feet) passes.metric_distance_pass(foot);
   for (node_id foot : feet) passes.edge_weight_pass(foot);
