@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "delaunay/recovery/delaunay_th4_bdry.hpp"
+#include "delaunay/recovery/stall_relief.hpp"
+#include "delaunay/subdomains.hpp"
+#include "kernel/initial_triangulation.hpp"
+#include "mesh/carrying_tets.hpp"
+#include "support/blocks.hpp"
+#include "support/mesh_validator.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+struct model {
+  std::vector<vec3> points;
+  std::vector<triangle> faces;
+  std::vector<edge> edges;
+  id_list nodes;
+
+  node_id add(const vec3& point) {
+    points.push_back(point);
+    return count_of(points) - 1;
+  }
+};
+
+/// The top is turned by `twist` of a side. With 3 sides and a twist, it has no tetrahedra without a new node.
+model prism(node_id sides, double twist, double height) {
+  model made;
+  for (double top : {0.0, 1.0}) {
+    for (node_id k = 0; k < sides; ++k) {
+      const double angle = 2 * std::numbers::pi * (k + twist * top) / sides;
+      made.add({std::cos(angle), std::sin(angle), top * height});
+    }
+  }
+  for (node_id k = 0; k < sides; ++k) {
+    const node_id next = (k + 1) % sides;
+    made.faces.insert(made.faces.end(), {{k, next, sides + next}, {k, sides + next, sides + k}});
+    if (k > 0 && next > 0) made.faces.insert(made.faces.end(), {{0, next, k}, {sides, sides + k, sides + next}});
+  }
+  return made;
+}
+
+/// The skin of the cube [0, n]^3, each square cut along a random diagonal.
+model cube(unsigned n, unsigned seed = 1) {
+  const plain_mesh block = make_block(shape::H8, n);
+  model made{block.points};
+  mersenne_twister random;
+  random.seed(seed);
+  for (const face& square : outer_faces_of(block.elements)) {
+    const unsigned corner = random.next() % 2;
+    made.faces.insert(made.faces.end(), {corner_triangle(square, corner), corner_triangle(square, corner + 2)});
+  }
+  return made;
+}
+
+/// Star-shaped, and far from Delaunay.
+model spiky_ball(unsigned n, unsigned seed) {
+  model made = cube(n, seed);
+  mersenne_twister random;
+  random.seed(seed);
+  for (vec3& p : made.points) p = (0.3 + 1.4 * random.next() * 0x1p-32) * normalised(p - 0.5 * n * vec3{1, 1, 1});
+  return made;
+}
+
+struct recovery {
+  explicit recovery(model given, const run_hooks& hooks = {}) : input(std::move(given)), context(hooks) {
+    EXPECT_TRUE(mesh.load_nodes(input.points));
+    mesh.hard_input.build(input.nodes, input.edges, input.faces, track_opposites::yes);
+    triangulate_flagged_nodes(mesh, {.helper_nodes = true}, root_context());
+  }
+
+  boundary_entities entities() const { return {input.faces, input.edges, input.nodes}; }
+  id_list run(id_type node_limit = no_id) {
+    return delaunay_th4_bdry(mesh, node_limit, context).recover_boundary(entities());
+  }
+
+  /// The whole enclosing cube is still filled by valid tetrahedra.
+  testing::AssertionResult fills_its_box() {
+    for (element_id t = 0; t < mesh.element_count(); ++t)
+      if (mesh.is_live(t)) mesh.set_tag(t, 0);
+    return is_valid_mesh(mesh, {.volume = std::pow(mesh.box.largest_extent(), 3)});
+  }
+
+  model input;
+  root_context context;
+  delaunay_mgr mesh;
+};
+
+TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
+  const struct {
+    const char* name;
+    model input;
+    bool needs_steiner_nodes;
+  } cases[] = {
+      {"twisted prism", prism(3, 0.25, 1), true},    {"twisted octagonal prism", prism(8, 0.25, 1), true},
+      {"long thin facets", prism(40, 0, 50), false}, {"flat disc", prism(40, 0, 0.01), false},
+      {"points on common spheres", cube(4), false},  {"small spiky ball", spiky_ball(3, 1), false},
+      {"spiky ball", spiky_ball(6, 2), true},        {"another spiky ball", spiky_ball(6, 3), true},
+  };
+  for (const auto& [name, input, needs_steiner_nodes] : cases) {
+    SCOPED_TRACE(name);
+    recovery r(input);
+    ASSERT_FALSE(list_missing_entities({r.mesh, r.context}, r.entities()).faces.empty());
+    const id_list steiner_nodes = r.run();
+
+    EXPECT_FALSE(r.context.stopped());
+    EXPECT_TRUE(r.mesh.hard_work.faces().empty() && r.mesh.hard_work.edges().empty());
+    EXPECT_TRUE(!needs_steiner_nodes || !steiner_nodes.empty());
+    for (node_id n : steiner_nodes) EXPECT_TRUE(n >= input.points.size() && r.mesh.is_attached(n));
+    EXPECT_TRUE(std::ranges::equal(input.points, std::span(r.mesh.points()).first(input.points.size())));
+    EXPECT_TRUE(r.fills_its_box());
+
+    std::vector<face> walls;
+    for (const triangle& t : input.faces) walls.push_back(triangle_face(t));
+    find_subdomains(r.mesh, 0);
+    EXPECT_TRUE(is_valid_mesh(r.mesh, {std::abs(enclosed_volume(input.points, walls)), walls}));
+  }
+}
+
+TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNodes) {
+  model input = cube(4);
+  input.points = make_block(shape::H8, 4, 0.2).points;
+  input.nodes = all_ids(count_of(input.points));
+  input.edges = {{block_node(4, 0, 0, 0), block_node(4, 4, 3, 1)}, {block_node(4, 0, 3, 0), block_node(4, 1, 4, 4)}};
+  input.faces.push_back({input.add({0.3, 0.4, 2.4}), input.add({3.7, 0.5, 3.3}), input.add({3.5, 3.6, 1.8})});
+  recovery r(input);
+  r.run();
+
+  const missing_entities left = list_missing_entities({r.mesh, r.context}, r.entities());
+  EXPECT_EQ(left.face_and_edge_count() + left.nodes.size(), 0U);
+  EXPECT_TRUE(r.fills_its_box());
+}
+
+TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
+  const auto with_inner_triangle = [] {
+    model made = cube(1);
+    made.faces.push_back({made.add({0.25, 0.25, 0.5}), made.add({0.75, 0.25, 0.5}), made.add({0.5, 0.75, 0.5})});
+    return made;
+  };
+  const triangle inner{8, 9, 10};
+  const struct {
+    const char* name;
+    std::vector<vec3> added;  ///< A hard node, or the ends of a hard edge.
+    id_list conflicting_nodes;
+    bool side_conflicts;
+  } cases[] = {
+      {"node on a side", {{0.5, 0.25, 0.5}}, {11}, true},
+      {"node in the triangle", {{0.5, 0.4, 0.5}}, {11}, false},
+      {"node on a corner", {{0.25, 0.25, 0.5}}, {8, 11}, true},
+      {"edge through a side", {{0.5, 0.25, 0.45}, {0.5, 0.25, 0.55}}, {}, true},
+      {"edge through the triangle", {{0.5, 0.4, 0.45}, {0.5, 0.4, 0.55}}, {}, false},
+      {"long edge through the triangle", {{0.5, 0.4, 0.05}, {0.5, 0.4, 0.95}}, {}, false},
+  };
+  for (const auto& [name, added, conflicting_nodes, side_conflicts] : cases) {
+    SCOPED_TRACE(name);
+    model input = with_inner_triangle();
+    for (const vec3& p : added) input.nodes.push_back(input.add(p));
+    if (added.size() == 2) input.edges = {{11, 12}};
+    recovery r(input);
+    r.run();
+
+    const auto& conflicts = r.mesh.hard_work;
+    EXPECT_EQ(conflicts.node_bits().flagged_ids(), conflicting_nodes);
+    EXPECT_EQ(conflicts.edges().contains({8, 9}), side_conflicts);
+    EXPECT_EQ(conflicts.edges().contains({11, 12}), added.size() == 2);
+    EXPECT_TRUE(conflicts.faces().size() == 1 && conflicts.faces().contains(inner));
+    for (const triangle& t : cube(1).faces) EXPECT_TRUE(find_tet_of_triangle(r.mesh, t));
+    EXPECT_FALSE(r.context.stopped());
+    EXPECT_TRUE(r.fills_its_box());
+  }
+}
+
+TEST(BoundaryRecovery, EndsOnSurfacesThatCrossAndShareTheirPoints) {
+  model input = cube(2);
+  const model other = cube(2, 7);
+  const id_type offset = count_of(input.points);
+  for (const vec3& p : other.points) input.add(p + vec3{1, 1, 0});
+  for (const triangle& t : other.faces) input.faces.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+  recovery r(input);
+  r.run();
+
+  EXPECT_GT(r.mesh.hard_work.hard_node_count(), 0U);
+  for (const triangle& t : input.faces)
+    EXPECT_TRUE(find_tet_of_triangle(r.mesh, t) || r.mesh.hard_work.faces().contains(t));
+  EXPECT_TRUE(r.fills_its_box());
+}
+
+TEST(BoundaryRecovery, OfTwoNodesAtOnePlaceTheEarlierInTheInputWins) {
+  for (const bool swapped : {false, true}) {
+    model input{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}};
+    input.nodes = {input.add({0.2, 0.25, 0.3}), input.add({0.2, 0.25, 0.3})};
+    if (swapped) std::swap(input.nodes[0], input.nodes[1]);
+    recovery r(input);
+    r.run();
+    EXPECT_TRUE(r.mesh.is_attached(input.nodes[0]));
+    EXPECT_FALSE(r.mesh.is_attached(input.nodes[1]));
+    EXPECT_TRUE(r.fills_its_box());
+  }
+}
+
+TEST(BoundaryRecovery, TheNodeLimitIsAnErrorWhileAHardEdgeIsMissing) {
+  model input = cube(3);
+  input.points = make_block(shape::H8, 3, 0.2).points;
+  input.nodes = all_ids(count_of(input.points));
+  input.edges = {{block_node(3, 0, 0, 0), block_node(3, 3, 3, 2)}};
+  recovery r(input);
+  r.run(0);
+  EXPECT_EQ(r.context.status().error_code, -103);
+  EXPECT_TRUE(r.mesh.hard_work.edges().contains(input.edges[0]));
+  EXPECT_TRUE(r.fills_its_box());
+}
+
+TEST(BoundaryRecovery, AnInterruptionLeavesAValidMeshAndAValidListOfSteinerNodes) {
+  for (int calls : {0, 5, 40, 80}) {
+    const auto count_down = [](void* left, double) { return --*static_cast<int*>(left) < 0; };
+    recovery r(spiky_ball(6, 2), {.interrupt_hdl = count_down, .pass_thru = &calls});
+    for (node_id n : r.run()) EXPECT_TRUE(r.mesh.is_attached(n));
+    EXPECT_TRUE(r.context.stopped());
+    EXPECT_EQ(r.mesh.element_count(), r.mesh.live_element_count());
+    EXPECT_TRUE(r.fills_its_box());
+  }
+}
+
+TEST(StallRelief, ChangesTheMeshAroundOpenEntitiesAndKeepsTheOthers) {
+  recovery r(spiky_ball(4, 1));
+  r.mesh.cavity_mode = cavity_guard::hard_faces_and_edges;
+  recovery_site site(r.mesh, r.context);
+  node_collapser collapser(site);
+  stall_relief relief(site, collapser);
+  missing_entities missing = list_missing_entities(site, r.entities());
+  id_list steiner_nodes;
+
+  const std::vector<tet> before = r.mesh.elements();
+  relief.optimise_locally(missing, 4, steiner_nodes);
+  EXPECT_NE(r.mesh.elements(), before);
+  relief.insert_midpoints(missing, steiner_nodes);
+  EXPECT_FALSE(steiner_nodes.empty());
+
+  for (const triangle& t : list_missing_entities(site, r.entities()).faces)
+    EXPECT_NE(std::ranges::find(missing.faces, t), missing.faces.end());
+  EXPECT_TRUE(r.fills_its_box());
+}
+
+}  // namespace
+}  // namespace quor::brickwork
