@@ -45,9 +45,9 @@ vec3 point_beside(point_span points, const face& quad) {
   vec3 point = quality_p5_apex(points, quad, second) > quality_p5_apex(points, quad, first) ? second : first;
 
   for (unsigned nudge = 0; nudge < most_nudges && quality_p5_apex(points, quad, point) < negligible_quality; ++nudge) {
-    const triangle hiding = std::ranges::max(
-        {corner_triangle(quad, 0), corner_triangle(quad, 1), corner_triangle(quad, 2), corner_triangle(quad, 3)}, {},
-        [&](const triangle& t) { return quality_t4_apex(points, t, point); });
+    const triangle hiding = std::ranges::max(std::array{corner_triangle(quad, 0), corner_triangle(quad, 1),
+                                                        corner_triangle(quad, 2), corner_triangle(quad, 3)},
+                                             {}, [&](const triangle& t) { return quality_t4_apex(points, t, point); });
     point += offset_along(triangle_normal(points, hiding));
   }
   return point;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <new>
 
 #include "core/guards.hpp"
 #include "geometry/quality.hpp"
@@ -60,7 +60,7 @@ void reserve_for_insertion(delaunay_mgr& kernel, id_type added_nodes, id_type in
   // Points that fill a volume have nearly 6.8 tetrahedra each, and falling short would double the store.
   constexpr std::size_t tets_per_node = 7;
   const auto tets = static_cast<id_type>(std::min<std::size_t>(tets_per_node * inserted_nodes, no_id - 1));
-  std::ignore = kernel.reserve(kernel.node_count() + added_nodes, tets);
+  if (!kernel.reserve(kernel.node_count() + added_nodes, tets)) throw std::bad_alloc();
 }
 
 /// Random nodes on the surface of a cube, nine tenths of the way from the box to the enclosing cube.

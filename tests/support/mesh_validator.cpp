@@ -53,15 +53,22 @@ void cut_half_met_quads(face_census& census) {
   for (const face& f : unmatched)
     for (unsigned corner = 0; corner < 4; ++corner) triangles.insert(is_triangle(f) ? f : half_of(f, corner));
 
-  for (const face& f : unmatched)
-    for (unsigned corner = 0; corner < 4 && !is_triangle(f); ++corner) {
-      if (!triangles.contains(twin_of(half_of(f, corner)))) continue;
-      census.halved = f;
-      census.outer.erase(f);
-      census.add(half_of(f, corner));
-      census.add(half_of(f, corner + 2));
-      break;
-    }
+  for (const face& f : unmatched) {
+    if (is_triangle(f)) continue;
+    // With a tetrahedron on all four nodes, both diagonals may seem to be met. Whole triangles tell which one is.
+    const auto support = [&](unsigned diagonal) {
+      unsigned sum = 0;
+      for (const face& half : {twin_of(half_of(f, diagonal)), twin_of(half_of(f, diagonal + 2))})
+        sum += unmatched.contains(half) ? 3 : triangles.contains(half);
+      return sum;
+    };
+    const unsigned diagonal = support(1) > support(0) ? 1 : 0;
+    if (support(diagonal) == 0) continue;
+    census.halved = f;
+    census.outer.erase(f);
+    census.add(half_of(f, diagonal));
+    census.add(half_of(f, diagonal + 2));
+  }
 }
 
 face_census take_census(std::span<const element> elements) {
