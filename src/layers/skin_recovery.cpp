@@ -43,12 +43,24 @@ skin_state skin_recovery::candidate_faces_present(const element& candidate, id_t
   return missing_.empty() && all_present(tets_, skin_) ? skin_state::present : skin_state::incomplete;
 }
 
+/// Whether this split of the quadrangle is that of a wall, or of the elements already formed behind it.
+bool skin_recovery::is_settled(const face& quad, unsigned corner) const {
+  const auto is_border = [&](const triangle& half) {
+    if (tets_.hard_input.is_hard_face(half)) return true;
+    const auto beside = tets_of_triangle(tets_, half);
+    return beside.full() && tets_.is_frozen(beside[0]) != tets_.is_frozen(beside[1]);
+  };
+  return is_border(corner_triangle(quad, corner)) && is_border(corner_triangle(quad, corner + 2));
+}
+
 skin_state skin_recovery::add_halves(const face& quad, id_type allowance, id_list& steiner_nodes) {
   const auto split_from = [&](unsigned corner) {
     skin_.push_back(corner_triangle(quad, corner));
     skin_.push_back(corner_triangle(quad, corner + 2));
     return skin_state::present;
   };
+  // With both diagonals in the mesh, the wrong one would leave a flat tetrahedron behind the quadrangle.
+  if (is_settled(quad, 1)) return split_from(1);
   for (unsigned corner : {0U, 1U})
     if (find_element_with_edge(tets_, {quad[corner], quad[corner + 2]})) return split_from(corner);
   for (unsigned corner : {0U, 1U}) {

@@ -16,7 +16,7 @@ enum class skin_state {
 /// Makes the faces of a candidate element faces of the tetrahedra, a quadrangle as either pair of halves.
 class skin_recovery {
 public:
-  skin_recovery(const tet_mesh& tets, delaunay_th4_bdry& worker) : tets_(tets), worker_(worker) {}
+  skin_recovery(const delaunay_mgr& tets, delaunay_th4_bdry& worker) : tets_(tets), worker_(worker) {}
 
   /// Each missing diagonal or triangle may cost `allowance` Steiner nodes. They are appended, whatever the outcome.
   skin_state candidate_faces_present(const element& candidate, id_type allowance, id_list& steiner_nodes);
@@ -25,9 +25,10 @@ public:
   const skin_triangles& skin() const { return skin_; }
 
 private:
+  bool is_settled(const face& quad, unsigned corner) const;
   skin_state add_halves(const face& quad, id_type allowance, id_list& steiner_nodes);
 
-  const tet_mesh& tets_;
+  const delaunay_mgr& tets_;
   delaunay_th4_bdry& worker_;
   skin_triangles skin_;
   std::vector<triangle> missing_;

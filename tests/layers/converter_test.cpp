@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "layers/tet_cluster.hpp"
+#include "layers/th4_to_h8_converter.hpp"
+#include "support/blocks.hpp"
+#include "support/mesh_validator.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// A block of tetrahedra, six to a cell.
+class Converter : public testing::Test {
+protected:
+  static constexpr unsigned n = 3;
+  static constexpr unsigned middle = 13;
+
+  void load(double shake = 0) {
+    load_mesh(kernel, make_block(shape::T4, n, shake));
+    kernel.rebuild_point_locator();
+    converter.emplace(kernel, mesh, context);
+  }
+
+  std::vector<element> convert(std::vector<element> candidates) {
+    converter->convert(candidates, {wave_nodes, pending_nodes}, budget, context);
+    return candidates;
+  }
+
+  void finish(bool conformal = false) {
+    converter->finish_conversion(0.6, context);
+    EXPECT_FALSE(context.stopped());
+    EXPECT_TRUE(is_valid_mesh(mesh, {.volume = n * n * n, .conformal = conformal}));
+  }
+
+  const std::vector<element> cells = make_block(shape::H8, n).elements;
+  root_context context;
+  delaunay_mgr kernel;
+  mixed_mesh mesh;
+  std::optional<th4_to_h8_converter> converter;
+  id_list wave_nodes, pending_nodes;
+  node_budget budget{node_budget::unlimited};
+};
+
+TEST_F(Converter, MergesEveryCellOfABlock) {
+  load();
+  EXPECT_EQ(convert(cells), cells);
+  finish(true);
+  EXPECT_EQ(mesh.elements(), cells);
+  converter.reset();
+  EXPECT_EQ(kernel.frozen_tets, nullptr);
+}
+
+TEST_F(Converter, FormsEveryShapeAndNothingTwice) {
+  load();
+  const element& cell = cells[middle];
+  const std::vector<element> shapes{cells[0], hex_as_wedges(cells[1])[0], hex_as_tets(cells[2])[0],
+                                    pyramid_record(cell[0], cell[1], cell[2], cell[3], cell[6])};
+  EXPECT_EQ(convert(shapes), shapes);
+  EXPECT_TRUE(convert({cells[0], cells[1], cells[2], cell}).empty());
+  finish();
+}
+
+TEST_F(Converter, RecoversTheFacesThatTheTetrahedraLack) {
+  load(0.1);
+  const element& cell = cells[middle];
+  const element crosswise = wedge_record(cell[1], cell[2], cell[3], cell[5], cell[6], cell[7]);
+  EXPECT_EQ(convert({crosswise}).size(), 1U);
+  for (node_id node : pending_nodes) EXPECT_GT(kernel.size(node), 0);
+  finish();
+}
+
+TEST_F(Converter, SwallowsNoHardEntityAndJoinsNoSubdomains) {
+  load();
+  mesh.hard_input.add_hard_edge({cells[0][0], cells[0][6]});
+  mesh.hard_input.add_hard_edge({cells[2][0], cells[2][1]});
+  kernel.set_tag(6, 1);
+  EXPECT_EQ(convert({cells[0], cells[1], cells[2]}), std::vector{cells[2]});
+}
+
+TEST_F(Converter, SortsTheNodesOfAWaveByWhetherAnElementTookThem) {
+  load();
+  const node_id taken = block_node(n, 1, 1, 1), left = block_node(n, 2, 2, 2), waiting = block_node(n, 2, 1, 2);
+  wave_nodes = {left, taken};
+  pending_nodes = {waiting};
+  kernel.set_size(left, 7);
+  kernel.set_size(waiting, 99);
+
+  convert({cells[0]});
+
+  EXPECT_EQ(wave_nodes, id_list{taken});
+  EXPECT_EQ(pending_nodes, (id_list{waiting, left}));
+  EXPECT_EQ(kernel.size(left), 7);
+  EXPECT_GE(kernel.size(waiting), 1);
+  EXPECT_LE(kernel.size(waiting), 7);
+}
+
+TEST_F(Converter, FinishingImprovesOnlyWhatNoElementHasTaken) {
+  load(0.2);
+  const std::vector<vec3> before = kernel.points();
+  ASSERT_EQ(convert({cells[0]}).size(), 1U);
+
+  finish();
+
+  EXPECT_EQ(kernel.point(block_node(n, 1, 1, 1)), before[block_node(n, 1, 1, 1)]);
+  EXPECT_NE(kernel.points(), before);
+}
+
+TEST_F(Converter, ElementsThatCannotBeLinkedAreAnError) {
+  load();
+  convert({cells[0]});
+  mesh.set_element(0, cells[middle]);
+  converter->finish_conversion(0.6, context);
+  EXPECT_EQ(context.status().error_code, -200);
+}
+
+TEST_F(Converter, AClusterThatLeaksIsRefused) {
+  load();
+  const bit_vector none;
+  tet_cluster cluster(kernel, none, mesh.hard_input);
+  const tet t = kernel.element(6 * middle);
+  skin_triangles skin;
+  for (unsigned k = 0; k < 3; ++k) skin.push_back(element_face(t, k));
+  EXPECT_FALSE(cluster.collect_inner_tets(tet_record(t), skin));
+  skin.push_back(element_face(t, 3));
+  EXPECT_TRUE(cluster.collect_inner_tets(tet_record(t), skin));
+}
+
+}  // namespace
+}  // namespace quor::brickwork

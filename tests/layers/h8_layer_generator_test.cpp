@@ -1,0 +1,76 @@
+#include "layers/h8_layer_generator.hpp"
+
+#include <gtest/gtest.h>
+
+#include "delaunay/delaunay_th4.hpp"
+#include "gridkit/conversions.hpp"
+#include "gridkit/gridkit2d.hpp"
+#include "support/records.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// The layers in a cube of n x n unit squares a side, before anything is made conformal.
+struct layered_cube {
+  explicit layered_cube(unsigned n, const th4_settings_type& wanted = {}, const layer_settings& settings = {}) {
+    const mesher::data_type surface = surface_record(make_block(shape::H8, n));
+    const std::vector<face> walls = gridkit::to_records<face>(surface.connectB);
+    const std::vector<triangle> halves = gridkit2d::split_Q4_into_T3(gridkit::to_points(surface.pos), walls);
+    step.pos = surface.pos;
+    EXPECT_TRUE(gridkit::assign(step.connectB, std::span(halves)));
+    EXPECT_TRUE(step.metrics.copy(std::vector<double>(surface.pos.cols(), 1)));
+    tets.settings = wanted;
+    tets.settings.optim_level = 0;
+    tets.settings.renumber_input = tets.settings.compact_output = tets.settings.export_mesh = false;
+
+    h8_layer_generator generator(mesh, settings, {walls, halves, {}});
+    tets.run_th4(step, root_context(), &generator);
+
+    EXPECT_EQ(step.error_code, 0);
+    EXPECT_TRUE(is_valid_mesh(mesh, {.volume = n * n * n, .conformal = false}));
+    shapes = count_element_kinds(mesh.elements());
+  }
+
+  delaunay_th4 tets;
+  tet_step_data step;
+  mixed_mesh mesh;
+  shape_counts shapes;
+};
+
+TEST(LayerGenerator, FillsACubeWithHexahedraAlone) {
+  for (unsigned n = 1; n <= 6; ++n)
+    for (bool regular : {false, true})
+      EXPECT_EQ(layered_cube(n, {}, {.layer_nodes = regular}).shapes, shape_counts{.hexes = n * n * n}) << n;
+}
+
+TEST(LayerGenerator, TakesTheTetrahedraAsTheyAreWithoutRefinement) {
+  th4_settings_type unrefined;
+  unrefined.refine = false;
+  const layered_cube cube(3, unrefined);
+  EXPECT_EQ(cube.shapes, shape_counts{.tets = cube.mesh.element_count()});
+}
+
+TEST(LayerGenerator, KeepsToTheNodeLimitAndStillFillsTheCore) {
+  constexpr id_type wall_nodes = 6 * 6 * 6 - 4 * 4 * 4;
+  for (id_type spare : {0U, 2U, 30U}) {
+    th4_settings_type limited;
+    limited.nodes_limit = wall_nodes + spare;
+    const layered_cube cube(5, limited);
+    EXPECT_LE(cube.mesh.count_used_nodes(), std::max(limited.nodes_limit, wall_nodes + cube.step.steiner_nodes_count));
+    EXPECT_EQ(cube.step.warning_code, -11);
+    EXPECT_EQ(cube.shapes.hexes > 4, spare == 30);
+  }
+}
+
+TEST(LayerGenerator, InnerLayersFollowTheTargetSize) {
+  const layered_cube finer(8, {}, {.target_metric = 0.3, .max_gradation = 0.5});
+  for (node_id node = 0; node < finer.mesh.node_count(); ++node) {
+    if (!finer.mesh.is_attached(node)) continue;
+    const vec3 offset = finer.mesh.point(node) - vec3{4, 4, 4};
+    const double depth = 4 - std::max({std::abs(offset.x), std::abs(offset.y), std::abs(offset.z)});
+    EXPECT_NEAR(finer.mesh.size(node), depth < 0.1 ? 1 : depth < 1.4 ? 0.6 : 0.3, 0.05);
+  }
+}
+
+}  // namespace
+}  // namespace quor::brickwork
