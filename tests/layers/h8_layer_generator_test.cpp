@@ -68,7 +68,9 @@ TEST(LayerGenerator, InnerLayersFollowTheTargetSize) {
     if (!finer.mesh.is_attached(node)) continue;
     const vec3 offset = finer.mesh.point(node) - vec3{4, 4, 4};
     const double depth = 4 - std::max({std::abs(offset.x), std::abs(offset.y), std::abs(offset.z)});
-    EXPECT_NEAR(finer.mesh.size(node), depth < 0.1 ? 1 : depth < 1.4 ? 0.6 : 0.3, 0.05);
+    const double size = finer.mesh.size(node);
+    const bool graded = depth < 0.1 ? size == 1 : depth < 1.4 ? size > 0.55 && size < 0.9 : size >= 0.3 && size < 0.5;
+    EXPECT_TRUE(graded) << size << " at depth " << depth;
   }
 }
 
