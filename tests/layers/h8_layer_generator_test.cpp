@@ -12,8 +12,11 @@ namespace {
 
 /// The layers in a cube of n x n unit squares a side, before anything is made conformal.
 struct layered_cube {
-  explicit layered_cube(unsigned n, const th4_settings_type& wanted = {}, const layer_settings& settings = {}) {
-    const mesher::data_type surface = surface_record(make_block(shape::H8, n));
+  explicit layered_cube(unsigned n, const th4_settings_type& wanted = {}, const layer_settings& settings = {},
+                        double twist = 0) {
+    plain_mesh block = make_block(shape::H8, n);
+    for (vec3& p : block.points) p.x += twist * p.y * p.z;
+    const mesher::data_type surface = surface_record(block);
     const std::vector<face> walls = gridkit::to_records<face>(surface.connectB);
     const std::vector<triangle> halves = gridkit2d::split_Q4_into_T3(gridkit::to_points(surface.pos), walls);
     step.pos = surface.pos;
@@ -41,6 +44,11 @@ TEST(LayerGenerator, FillsACubeWithHexahedraAlone) {
   for (unsigned n = 1; n <= 6; ++n)
     for (bool regular : {false, true})
       EXPECT_EQ(layered_cube(n, {}, {.layer_nodes = regular}).shapes, shape_counts{.hexes = n * n * n}) << n;
+}
+
+TEST(LayerGenerator, LeavesNoFlatTetrahedronBehindAWarpedQuadrangle) {
+  for (double twist : {0.001, 0.01, -0.02})
+    EXPECT_EQ(layered_cube(5, {}, {}, twist).shapes, shape_counts{.hexes = 125}) << twist;
 }
 
 TEST(LayerGenerator, TakesTheTetrahedraAsTheyAreWithoutRefinement) {
