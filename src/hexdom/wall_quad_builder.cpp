@@ -12,17 +12,6 @@ namespace {
 constexpr unsigned most_star_trials = 6;
 constexpr unsigned pyramid_base = 4, pyramid_apex = 4;
 
-/// A hard face, or half of a hard quadrangle that is itself still missing.
-bool is_wall(const hard_entities<face>& hard, const face& f) {
-  if (!hard.all_hard(nodes_of(f))) return false;
-  if (!is_triangle(f)) return hard.is_hard_face(f);
-  return hard.is_hard_face(f) || std::ranges::any_of(sides_of(f), [&](const edge& side) {
-           const node_id corner = f[0] + f[1] + f[2] - side[0] - side[1];
-           return hard.is_hard_diagonal(side) && hard.is_hard_edge({side[0], corner}) &&
-                  hard.is_hard_edge({side[1], corner});
-         });
-}
-
 element star_element(const face& f, node_id centre) {
   return is_triangle(f) ? tet_record(f[2], f[1], f[0], centre) : pyramid_record(f[0], f[1], f[2], f[3], centre);
 }
@@ -124,6 +113,14 @@ std::optional<element> wall_quad_builder::merge_into_wedge(const wall_side& side
 
 // ---- A star in a cavity
 
+void wall_quad_builder::protect_halves(const face& missing_quad) {
+  for (unsigned corner = 0; corner < 4; ++corner) wall_halves_.insert(corner_triangle(missing_quad, corner));
+}
+
+bool wall_quad_builder::is_wall(const face& f) const {
+  return mesh_.hard_input.is_hard_face(f) || (is_triangle(f) && wall_halves_.contains(as_triangle(f)));
+}
+
 /// False unless the outer faces at the diagonal are the two halves of the quadrangle and no wall lies inside.
 bool wall_quad_builder::collect_cavity(const wall_side& side) {
   constexpr unsigned stride = mixed_mesh::max_faces;
@@ -139,7 +136,7 @@ bool wall_quad_builder::collect_cavity(const wall_side& side) {
   cavity_.clear();
   for (const auto& [nodes, first, second] : faces_.entries()) {
     if (second != no_id) {
-      if (is_wall(mesh_.hard_input, nodes)) return false;
+      if (is_wall(nodes)) return false;
     } else if (!face_edge_index(nodes, side.diagonal)) {
       cavity_.push_back({nodes, mesh_.neighbour(side.shell[first / stride], first % stride)});
     } else {

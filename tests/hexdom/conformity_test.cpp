@@ -2,109 +2,180 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "geometry/primitives.hpp"
-#include "mesh/element_sets.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
 namespace quor::brickwork {
 namespace {
 
-/// A local face, and the corner from which the diagonal across it starts.
-using cut = std::pair<unsigned, unsigned>;
-
-/// One element with two tetrahedra outside each of the given quadrangles.
-plain_mesh capped(shape kind, const std::vector<cut>& cuts) {
-  plain_mesh given = make_block(kind, 1);
-  given.elements.resize(1);
-  const element core = given.elements[0];
-  for (const auto& [local_face, corner] : cuts) {
-    const face quad = element_face(core, local_face);
-    const node_id tip = count_of(given.points);
-    given.points.push_back(centroid(given.points, nodes_of(quad)) - normalised(face_normal(given.points, quad)) * 0.3);
-    for (unsigned half : {corner, corner + 2}) {
-      const auto [a, b, c] = corner_triangle(quad, half);
-      given.elements.push_back(tet_record(a, b, c, tip));
-    }
+plain_mesh single(shape kind) {
+  switch (kind) {
+    case shape::P5:
+      return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.7}}, {pyramid_record(0, 1, 2, 3, 4)}};
+    case shape::W6:
+      return {{{0, 0, 0}, {1, 0, 0}, {0.5, 0.9, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 0.9, 1}},
+              {wedge_record(0, 1, 2, 3, 4, 5)}};
+    default:
+      return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+              {{0, 1, 2, 3, 4, 5, 6, 7}}};
   }
-  return given;
 }
 
-shape_counts counts_of(const mixed_mesh& mesh) { return count_element_kinds(inside_elements(mesh)); }
+/// Element 0, and outside it two tetrahedra on each quadrangle that has one of the diagonals.
+plain_mesh capped(shape kind, const std::vector<edge>& diagonals) {
+  plain_mesh made = single(kind);
+  const element core = made.elements[0];
+  const vec3 centre = centroid(made.points, nodes_of(core));
+  for (const edge& diagonal : diagonals)
+    for (const face& f : faces_of(core)) {
+      if (!has_node(f, diagonal[0]) || !has_node(f, diagonal[1])) continue;
+      const node_id apex = count_of(made.points);
+      made.points.push_back(2.0 * centroid(made.points, nodes_of(f)) - centre);
+      for (node_id end : diagonal) {
+        const auto [a, b, c] = corner_triangle(f, *node_index(f, end));
+        made.elements.push_back(tet_record(a, b, c, apex));
+      }
+    }
+  return made;
+}
 
-TEST(Conformity, SplitsEachShapeInTheCheapestWayThatItsDiagonalsAllow) {
+class Conformity : public testing::Test {
+protected:
+  void load(const plain_mesh& given) {
+    mesh.clear();
+    new_nodes.clear();
+    load_mesh(mesh, given);
+    before = promise_of(mesh);
+  }
+  bool conform(conformity wanted) { return make_conformal(mesh, wanted, context, new_nodes); }
+  shape_counts kinds() const { return count_element_kinds(inside_elements(mesh)); }
+  testing::AssertionResult is_conformal() const { return is_valid_mesh(mesh, {before.volume, before.boundary}); }
+
+  root_context context;
+  mixed_mesh mesh;
+  mesh_promise before;
+  id_list new_nodes;
+};
+
+TEST_F(Conformity, TakesTheCheapestSplitThatFits) {
   const struct {
+    const char* name;
     shape kind;
-    std::vector<cut> cuts;
+    std::vector<edge> diagonals;
     shape_counts pieces;
-    unsigned new_nodes;
+    bool at_centroid;
+    std::optional<edge> hard_edge = {};
   } cases[] = {
-      {shape::P5, {{4, 1}}, {.tets = 2}, 0},
-      {shape::H8, {{4, 0}, {5, 0}}, {.wedges = 2}, 0},
-      {shape::H8, {{0, 1}, {1, 1}}, {.wedges = 2}, 0},
-      {shape::H8, {{4, 0}, {5, 1}}, {.tets = 4, .pyramids = 4}, 1},
-      {shape::H8, {{1, 0}, {2, 0}}, {.tets = 4, .pyramids = 4}, 1},
-      {shape::H8, {{3, 1}}, {.tets = 2, .pyramids = 5}, 1},
-      {shape::W6, {{2, 0}}, {.tets = 4, .pyramids = 2}, 1},
-      {shape::W6, {{2, 0}, {3, 1}}, {.tets = 1, .pyramids = 1}, 0},
-      {shape::W6, {{2, 1}, {3, 0}}, {.tets = 1, .pyramids = 1}, 0},
-      {shape::W6, {{2, 0}, {3, 0}}, {.tets = 6, .pyramids = 1}, 1},
-      {shape::W6, {{2, 0}, {3, 0}, {4, 1}}, {.tets = 3}, 0},
-      {shape::W6, {{2, 0}, {3, 0}, {4, 0}}, {.tets = 8}, 1},
+      {"pyramid", shape::P5, {{1, 3}}, {.tets = 2}, false},
+      {"parallel diagonals", shape::H8, {{0, 2}, {4, 6}}, {.wedges = 2}, false},
+      {"crossing diagonals", shape::H8, {{0, 2}, {5, 7}}, {.tets = 4, .pyramids = 4}, true},
+      {"adjacent faces", shape::H8, {{0, 2}, {0, 5}}, {.tets = 4, .pyramids = 4}, true},
+      {"one face of a hexahedron", shape::H8, {{1, 6}}, {.tets = 2, .pyramids = 5}, true},
+      {"hard edge across two wedges", shape::H8, {{0, 2}, {4, 6}}, {.tets = 4, .pyramids = 4}, true, edge{5, 7}},
+      {"one face of a wedge", shape::W6, {{0, 4}}, {.tets = 4, .pyramids = 2}, true},
+      {"two diagonals that meet", shape::W6, {{0, 4}, {0, 5}}, {.tets = 1, .pyramids = 1}, false},
+      {"two diagonals apart", shape::W6, {{0, 4}, {1, 5}}, {.tets = 6, .pyramids = 1}, true},
+      {"hard edge across a wedge", shape::W6, {{0, 4}, {0, 5}}, {.tets = 6, .pyramids = 1}, true, edge{1, 3}},
+      {"three diagonals that meet", shape::W6, {{0, 4}, {0, 5}, {1, 5}}, {.tets = 3}, false},
+      {"three diagonals in a cycle", shape::W6, {{0, 4}, {1, 5}, {2, 3}}, {.tets = 8}, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(&c - cases);
-    mixed_mesh mesh;
-    load_mesh(mesh, capped(c.kind, c.cuts));
-    mesh_promise promise = promise_of(mesh);
-    const shape_counts given = counts_of(mesh);
-    id_list new_nodes;
-    ASSERT_TRUE(make_conformal(mesh, conformity::semi, root_context(), new_nodes));
-    EXPECT_EQ(counts_of(mesh), given);
-
-    ASSERT_TRUE(make_conformal(mesh, conformity::full, root_context(), new_nodes));
-    promise.conformal = true;
-    EXPECT_TRUE(is_valid_mesh(mesh, promise));
-    EXPECT_TRUE(mesh.is_conforming_mode());
+    SCOPED_TRACE(c.name);
+    load(capped(c.kind, c.diagonals));
+    if (c.hard_edge) mesh.hard_input.add_hard_edge(*c.hard_edge);
+    ASSERT_TRUE(conform(conformity::full));
     shape_counts expected = c.pieces;
-    expected.tets += 2 * count_of(c.cuts);
-    EXPECT_EQ(counts_of(mesh), expected);
-    EXPECT_EQ(new_nodes.size(), c.new_nodes);
+    expected.tets += 2 * count_of(c.diagonals);
+    EXPECT_EQ(kinds(), expected);
+    EXPECT_EQ(new_nodes.size(), c.at_centroid ? 1U : 0U);
+    EXPECT_TRUE(is_conformal());
   }
 }
 
-TEST(Conformity, SemiConformalSplitsAQuadrangleOfWhichOnlyOneHalfIsMet) {
-  plain_mesh given = capped(shape::H8, {{2, 1}});
-  given.elements.pop_back();
-  mixed_mesh mesh;
-  load_mesh(mesh, given);
-  id_list new_nodes;
-  ASSERT_TRUE(make_conformal(mesh, conformity::semi, root_context(), new_nodes));
-  EXPECT_TRUE(is_valid_mesh(mesh));
-  EXPECT_EQ(counts_of(mesh).hexes, 0u);
+TEST_F(Conformity, RepairsEveryChoiceOfDiagonals) {
+  for (shape kind : {shape::P5, shape::W6, shape::H8}) {
+    const element core = single(kind).elements[0];
+    std::vector<std::vector<edge>> choices(1);
+    for (unsigned k = edge_count(core); k < edge_and_diagonal_count(core); k += 2)
+      for (const std::vector<edge>& so_far : std::vector(choices))
+        for (unsigned which : {k, k + 1}) {
+          choices.push_back(so_far);
+          choices.back().push_back(element_edge(core, which));
+        }
+    for (const std::vector<edge>& diagonals : choices) {
+      SCOPED_TRACE(testing::PrintToString(diagonals));
+      load(capped(kind, diagonals));
+      ASSERT_TRUE(conform(conformity::full));
+      ASSERT_TRUE(is_conformal());
+      ASSERT_TRUE(mesh.is_conforming_mode());
+      ASSERT_EQ(mesh.element_count(), mesh.live_element_count());
+    }
+  }
 }
 
-TEST(Conformity, ARefusedSplitLeavesTheElementAndNoNode) {
-  plain_mesh given = capped(shape::H8, {{4, 0}});
-  mixed_mesh mesh;
-  load_mesh(mesh, given);
-  mesh.set_node_position(given.elements[0][6], {0.1, 0.1, 0.1});
-  id_list new_nodes;
-  EXPECT_FALSE(make_conformal(mesh, conformity::full, root_context(), new_nodes));
+TEST_F(Conformity, PiecesInheritTheTagAndTheCentroidTheMeanSize) {
+  load(capped(shape::H8, {{0, 2}}));
+  mesh.set_tag(0, 3);
+  mesh.set_size(0, 9);
+  ASSERT_TRUE(conform(conformity::full));
+  EXPECT_EQ(std::ranges::count(mesh.tags(), 3), 7);
+  EXPECT_DOUBLE_EQ(mesh.size(new_nodes.at(0)), 2);
+}
+
+TEST_F(Conformity, SemiConformationKeepsAQuadrangleAgainstItsTwoHalves) {
+  const plain_mesh given = capped(shape::H8, {{0, 2}, {0, 5}});
+  load(given);
+  EXPECT_TRUE(conform(conformity::semi));
   EXPECT_EQ(inside_elements(mesh), given.elements);
-  EXPECT_EQ(mesh.live_node_count(), given.points.size());
-  EXPECT_EQ(mesh.find_inconsistency(), std::nullopt);
-  EXPECT_FALSE(mesh.is_conforming_mode());
+  EXPECT_TRUE(is_valid_mesh(mesh, before));
 }
 
-TEST(Conformity, ALocalRepairCutsOnlyTheFacesBetweenTheListedElements) {
-  mixed_mesh mesh;
-  load_mesh(mesh, capped(shape::H8, {{4, 0}, {5, 0}}));
-  const mesh_promise before = promise_of(mesh);
-  id_list repaired, new_nodes;
-  ASSERT_TRUE(conform_elements_local(mesh, id_list{1, 0, 2}, repaired, new_nodes));
+TEST_F(Conformity, SemiConformationSplitsAQuadrangleThatIsHalfBare) {
+  plain_mesh given = capped(shape::H8, {{0, 2}});
+  given.elements.pop_back();
+  load(given);
+  EXPECT_TRUE(conform(conformity::semi));
+  EXPECT_EQ(kinds(), (shape_counts{.tets = 3, .pyramids = 5}));
+  EXPECT_TRUE(is_conformal());
+}
+
+TEST_F(Conformity, SemiConformationSparesTheHexahedronOfTwoQuadranglesThatShareAHalf) {
+  // The pyramid's base holds the half (0, 1, 2) of the hexahedron's bottom and dips away from the other.
+  plain_mesh given = single(shape::H8);
+  append(given.points, std::vector<vec3>{{0, 1, -0.3}, {0.5, 0.5, -1}});
+  append(given.elements, std::vector{pyramid_record(2, 1, 0, 8, 9), tet_record(0, 2, 3, 8)});
+  load(given);
+  EXPECT_TRUE(conform(conformity::semi));
+  EXPECT_EQ(kinds(), (shape_counts{.tets = 3, .hexes = 1}));
   EXPECT_TRUE(is_valid_mesh(mesh, before));
-  EXPECT_EQ(count_element_kinds(mesh, repaired), (shape_counts{.tets = 4, .pyramids = 5}));
+}
+
+TEST_F(Conformity, ARefusedSplitLeavesTheElementAndNoNode) {
+  const plain_mesh given = capped(shape::H8, {{0, 2}});
+  load(given);
+  mesh.set_node_position(6, {0.1, 0.1, 0.1});
+  EXPECT_FALSE(conform(conformity::full));
+  EXPECT_EQ(inside_elements(mesh), given.elements);
+  EXPECT_TRUE(new_nodes.empty());
+  EXPECT_EQ(mesh.live_node_count(), given.points.size());
+  EXPECT_FALSE(mesh.is_conforming_mode());
+  EXPECT_EQ(mesh.find_inconsistency(), std::nullopt);
+}
+
+TEST_F(Conformity, LocalRepairSplitsOnlyFacesBetweenTheListedElements) {
+  load(capped(shape::H8, {{0, 2}, {4, 6}}));
+  id_list repaired{99};
+  ASSERT_TRUE(conform_elements_local(mesh, id_list{1, 0, 2}, repaired, new_nodes));
+  EXPECT_EQ(kinds(), (shape_counts{.tets = 6, .pyramids = 5}));
+  EXPECT_EQ(new_nodes.size(), 1U);
+  sort_unique(repaired);
+  EXPECT_EQ(repaired.size(), 9U);
+  EXPECT_TRUE(std::ranges::all_of(repaired, [&](element_id e) { return mesh.is_live(e) && e != 3 && e != 4; }));
+  EXPECT_TRUE(is_valid_mesh(mesh, before));
 }
 
 }  // namespace

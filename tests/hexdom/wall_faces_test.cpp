@@ -1,106 +1,251 @@
 #include "hexdom/wall_faces.hpp"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "geometry/primitives.hpp"
-#include "mesh/element_sets.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
 namespace quor::brickwork {
 namespace {
 
-constexpr wall_quad_limits lenient{1e-12, 0.01, 1e-12};
+constexpr face square{0, 1, 2, 3};
+constexpr wall_quad_limits lenient{1e-12, 1e-3, 1e-3};
 
-struct walled_mesh {
-  mixed_mesh mesh;
-  std::vector<face> walls;
-  id_list new_nodes;
-  root_context context;
+/// The unit square, covered by the tetrahedra around its diagonal 0-2. The ring runs from node 1 through the points
+/// above to node 3, and on through those below.
+plain_mesh fan(const std::vector<vec3>& above, const std::vector<vec3>& below = {}) {
+  plain_mesh made{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}};
+  const auto turn = [&](node_id from, const std::vector<vec3>& through, node_id to) {
+    for (const vec3& point : through) {
+      made.elements.push_back(tet_record(0, 2, from, count_of(made.points)));
+      from = count_of(made.points);
+      made.points.push_back(point);
+    }
+    if (!through.empty()) made.elements.push_back(tet_record(0, 2, from, to));
+  };
+  turn(1, above, 3);
+  turn(3, below, 1);
+  return made;
+}
 
-  walled_mesh(const plain_mesh& given, std::vector<face> wall_faces) : walls(std::move(wall_faces)) {
+const std::vector<vec3> one_above{{0.5, 0.5, 0.7}}, two_above{{0.8, 0.2, 0.8}, {0.2, 0.8, 0.8}};
+const std::vector<vec3> one_below{{0.5, 0.5, -0.7}}, two_below{{0.2, 0.8, -0.8}, {0.8, 0.2, -0.8}};
+
+class WallFaces : public testing::Test {
+protected:
+  /// The outer faces become walls too, but for the halves of the given ones.
+  void load(const plain_mesh& given, const std::vector<face>& quads) {
+    mesh.clear();
+    new_nodes.clear();
     load_mesh(mesh, given, {.hard_boundary = false});
+    walls = quads;
+    boundary.clear();
+    for (const face& f : outer_faces_of(given.elements)) {
+      const auto whole = std::ranges::find_if(quads, [&](const face& q) { return compare_faces(q, f).sign != 0; });
+      if (whole == quads.end()) walls.push_back(f);
+      boundary.push_back(whole == quads.end() ? f : *whole);
+    }
     mesh.hard_input.add_hard_faces(walls);
+    volume = *promise_of(mesh).volume;
   }
-  wall_report enforce(const wall_quad_limits& limits = lenient) {
-    return enforce_wall_faces(mesh, walls, true, limits, context, new_nodes);
+
+  wall_report enforce(const wall_quad_limits& limits = lenient, bool conformal = true) {
+    return enforce_wall_faces(mesh, walls, conformal, limits, context, new_nodes);
   }
-  shape_counts counts() const { return count_element_kinds(inside_elements(mesh)); }
+
+  shape_counts kinds() const { return count_element_kinds(inside_elements(mesh)); }
+  testing::AssertionResult is_valid() const { return is_valid_mesh(mesh, {volume, boundary}); }
+
+  unsigned elements_on(const face& wall) const {
+    unsigned count = 0;
+    for (const element& e : inside_elements(mesh))
+      for (const face& f : faces_of(e)) count += compare_tri_or_quad(f, wall) != 0 ? 1U : 0U;
+    return count;
+  }
+
+  /// The square stays missing, and nothing of the attempt is left.
+  void expect_refusal(const wall_quad_limits& limits = lenient, bool conformal = true) {
+    const std::vector<element> elements = inside_elements(mesh);
+    const std::vector<tag_type> tags(mesh.tags().begin(), mesh.tags().end());
+    const id_type nodes = mesh.live_node_count();
+    const mesh_promise before = promise_of(mesh);
+    EXPECT_EQ(enforce(limits, conformal).missing, 1U);
+    EXPECT_EQ(inside_elements(mesh), elements);
+    EXPECT_TRUE(std::equal(tags.begin(), tags.end(), mesh.tags().begin()));
+    EXPECT_TRUE(new_nodes.empty());
+    EXPECT_EQ(mesh.live_node_count(), nodes);
+    EXPECT_TRUE(is_valid_mesh(mesh, before));
+  }
+
+  root_context context;
+  mixed_mesh mesh;
+  std::vector<face> walls, boundary;
+  double volume = 0;
+  id_list new_nodes;
 };
 
-const plain_mesh halved_pyramid{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.7}},
-                                {tet_record(0, 2, 1, 4), tet_record(0, 3, 2, 4)}};
+TEST_F(WallFaces, RebuildsOneSideOrBothHoweverTheWallIsListed) {
+  const struct {
+    const char* name;
+    std::vector<vec3> above, below;
+    shape_counts rebuilt;
+    std::size_t nodes;
+  } cases[] = {
+      {"pyramid", one_above, {}, {.pyramids = 1}, 0},
+      {"star", two_above, {}, {.tets = 6, .pyramids = 1}, 1},
+      {"two pyramids", one_above, one_below, {.pyramids = 2}, 0},
+      {"star and pyramid", two_above, one_below, {.tets = 6, .pyramids = 2}, 1},
+      {"two stars", two_above, two_below, {.tets = 12, .pyramids = 2}, 2},
+  };
+  for (const auto& c : cases)
+    for (face wall : {square, reversed(square)})
+      for (unsigned turn = 0; turn < 8; ++turn) {
+        std::rotate(wall.begin(), wall.begin() + 1, wall.end());
+        const bool conformal = turn < 4;
+        SCOPED_TRACE(testing::Message() << c.name << ", " << testing::PrintToString(wall) << ", " << conformal);
+        load(fan(c.above, c.below), {wall});
+        mesh.adjacency().set_conforming_mode(conformal);
+        EXPECT_EQ(enforce(lenient, conformal).missing, 0U);
+        EXPECT_EQ(kinds(), c.rebuilt);
+        EXPECT_EQ(new_nodes.size(), c.nodes);
+        EXPECT_EQ(elements_on(wall), c.below.empty() ? 1U : 2U);
+        EXPECT_TRUE(is_valid());
+      }
+}
 
-TEST(WallFaces, TwoTetrahedraBecomeAPyramidWhicheverWayTheWallIsListed) {
-  for (const face& wall : {face{0, 1, 2, 3}, face{1, 2, 3, 0}, face{3, 2, 1, 0}}) {
-    walled_mesh m(halved_pyramid, {wall});
-    EXPECT_EQ(m.enforce().missing, 0u);
-    EXPECT_EQ(m.counts(), shape_counts{.pyramids = 1});
-    EXPECT_TRUE(is_valid_mesh(m.mesh, {.volume = 0.7 / 3}));
+TEST_F(WallFaces, EachSideOfAnInnerWallKeepsItsTag) {
+  for (const face& wall : {square, reversed(square)}) {
+    load(fan(two_above, one_below), {wall});
+    for (element_id e = 0; e < 5; ++e) mesh.set_tag(e, e < 3 ? 4 : 7);
+    ASSERT_EQ(enforce().missing, 0U);
+    for (element_id e = 0; e < mesh.element_count(); ++e) {
+      if (!mesh.is_live(e)) continue;
+      EXPECT_EQ(mesh.tag(e), centroid(mesh.points(), nodes_of(mesh.element(e))).z > 0 ? 4 : 7);
+    }
   }
 }
 
-TEST(WallFaces, AFlatTetrahedronOnTheWallGoesWithThem) {
-  plain_mesh given = halved_pyramid;
-  given.points[1].z = given.points[3].z = -0.01;
-  given.elements.push_back(tet_record(0, 1, 2, 3));
-  walled_mesh m(given, {{0, 1, 2, 3}});
-  ASSERT_TRUE(is_valid_mesh(m.mesh));
-  EXPECT_EQ(m.enforce().missing, 0u);
-  EXPECT_EQ(m.counts(), shape_counts{.pyramids = 1});
+TEST_F(WallFaces, AFlatTetrahedronOnTheWallGoesWithTheShells) {
+  for (const bool inner : {false, true})
+    for (const face& wall : {square, reversed(square), face{1, 2, 3, 0}, face{3, 2, 1, 0}}) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(wall) << ", " << inner);
+      plain_mesh given = fan(one_above);
+      given.points[0].z = given.points[2].z = 0.02;
+      given.elements.push_back(tet_record(0, 2, 3, 1));
+      if (inner) {
+        append(given.points, one_below);
+        append(given.elements, std::vector{tet_record(1, 3, 0, 5), tet_record(3, 1, 2, 5)});
+      }
+      load(given, {wall});
+      EXPECT_EQ(enforce().missing, 0U);
+      EXPECT_EQ(kinds(), (shape_counts{.pyramids = inner ? 2U : 1U}));
+      EXPECT_TRUE(is_valid_mesh(mesh, {.boundary = boundary}));
+    }
 }
 
-TEST(WallFaces, ATetrahedronAndAPyramidBetweenTwoWallsBecomeAWedge) {
-  const plain_mesh given{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}},
-                         {pyramid_record(2, 1, 4, 5, 0), tet_record(5, 4, 0, 3)}};
-  const std::vector<face> walls = outer_faces_of(std::vector{wedge_record(0, 1, 2, 3, 4, 5)});
-  for (const std::vector<face>& listed : {walls, std::vector(walls.rbegin(), walls.rend())}) {
-    walled_mesh m(given, listed);
-    EXPECT_EQ(m.enforce().missing, 0u);
-    EXPECT_EQ(m.counts(), shape_counts{.wedges = 1});
-    EXPECT_TRUE(is_valid_mesh(m.mesh, {.volume = 0.5, .boundary = walls}));
+TEST_F(WallFaces, ATetrahedronAndAPyramidBetweenTwoWallsBecomeAWedge) {
+  const plain_mesh given{{{0, 0, 0}, {1, 0, 0}, {0.5, 0.9, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 0.9, 1}},
+                         {pyramid_record(2, 1, 4, 5, 0), tet_record(3, 4, 5, 0)}};
+  const face front{1, 0, 3, 4}, side{0, 2, 5, 3};
+  for (const std::vector<face>& quads : {std::vector{front, side}, std::vector{reversed(side), front}}) {
+    load(given, quads);
+    EXPECT_EQ(enforce().missing, 0U);
+    EXPECT_EQ(kinds(), shape_counts{.wedges = 1});
+    EXPECT_TRUE(is_valid());
+  }
+
+  // Where the side is two wall triangles, they must stay.
+  load(given, {front});
+  EXPECT_EQ(enforce().missing, 0U);
+  EXPECT_EQ(kinds().wedges, 0U);
+  EXPECT_TRUE(is_valid());
+}
+
+TEST_F(WallFaces, RestoresTheOuterAndInnerWallsOfABlockOfTetrahedra) {
+  for (unsigned n : {1U, 2U, 4U}) {
+    SCOPED_TRACE(n);
+    plain_mesh hexes = make_block(shape::H8, n);
+    std::vector<face> quads = outer_faces_of(hexes.elements);
+    std::erase_if(hexes.elements, [&](const element& e) { return hexes.points[e[0]].x > 1.5; });
+    append(quads, outer_faces_of(hexes.elements));
+    load(make_block(shape::T4, n), quads);
+    const auto is_left = [&](element_id e) { return centroid(mesh.points(), nodes_of(mesh.element(e))).x < 2; };
+    for (element_id e = 0; e < mesh.element_count(); ++e) mesh.set_tag(e, is_left(e));
+
+    EXPECT_EQ(enforce().missing, 0U);
+    EXPECT_TRUE(is_valid());
+    for (element_id e = 0; e < mesh.element_count(); ++e) EXPECT_TRUE(!mesh.is_live(e) || mesh.tag(e) == is_left(e));
   }
 }
 
-TEST(WallFaces, StarsRestoreTheOuterAndInnerWallsOfABlockOfTetrahedra) {
-  constexpr unsigned n = 4;
-  const std::vector<face> outer = outer_faces_of(make_block(shape::H8, n).elements);
-  plain_mesh left = make_block(shape::H8, n);
-  std::erase_if(left.elements, [&](const element& e) { return left.points[e[0]].x > 1.5; });
-  std::vector<face> walls = outer;
-  append(walls, outer_faces_of(left.elements));
+TEST_F(WallFaces, TheCavityGrowsPastALowRoofOnlyInAConformalMesh) {
+  plain_mesh given = fan({{0.5, 0.5, 0.01}});
+  given.points.push_back({0.5, 0.5, 0.8});
+  for (node_id k = 0; k < 4; ++k) given.elements.push_back(tet_record(k, 4, (k + 1) % 4, 5));
+  const wall_quad_limits demanding{1, 0.2, 0.2};
 
-  walled_mesh m(make_block(shape::T4, n), walls);
-  const auto is_left = [&](element_id e) { return centroid(m.mesh.points(), nodes_of(m.mesh.element(e))).x < 2; };
-  for (element_id e = 0; e < m.mesh.element_count(); ++e) m.mesh.set_tag(e, is_left(e));
-  EXPECT_EQ(m.enforce().missing, 0u);
-  EXPECT_FALSE(m.new_nodes.empty());
-  EXPECT_TRUE(is_valid_mesh(m.mesh, {.volume = n * n * n, .boundary = outer}));
-  for (element_id e = 0; e < m.mesh.element_count(); ++e)
-    EXPECT_TRUE(!m.mesh.is_live(e) || m.mesh.tag(e) == is_left(e)) << e;
+  load(given, {square});
+  expect_refusal(demanding, false);
+  EXPECT_EQ(enforce(demanding).missing, 0U);
+  EXPECT_TRUE(is_valid());
+  EXPECT_FALSE(mesh.is_attached(4));
+
+  load(given, {square});
+  mesh.hard_input.add_hard_node(4);
+  expect_refusal(demanding);
+
+  load(given, {square});
+  mesh.hard_input.add_hard_edge({4, 5});
+  expect_refusal(demanding);
 }
 
-TEST(WallFaces, OneThatCannotBeEnforcedLeavesTheMeshAloneAndIsReported) {
-  walled_mesh m(halved_pyramid, {triangle_face(0, 4, 1), {0, 1, 2, 3}});
-  const wall_report report = m.enforce({100, 0.01, 1e-12});
-  EXPECT_EQ(report.missing, 1u);
-  EXPECT_THAT(report.elements, testing::ElementsAre(0, 1));
-  m.mesh.hard_input.add_hard_edge({0, 2});
-  EXPECT_EQ(m.enforce().missing, 1u);
-  EXPECT_EQ(inside_elements(m.mesh), halved_pyramid.elements);
+TEST_F(WallFaces, RefusesToLoseAHardEdgeATagOrQuality) {
+  load(fan(two_above), {square});
+  mesh.hard_input.add_hard_edge({0, 2});
+  expect_refusal();
 
-  for (unsigned strictness : {1u, 2u}) {
-    run_data data;
-    check_wall_quads(m.mesh, m.walls, strictness, data);
-    EXPECT_THAT(data.missing_faces, testing::ElementsAre(1));
-    EXPECT_EQ(strictness == 1 ? data.warning_code : data.error_code, strictness == 1 ? -15 : -107);
-  }
+  load(fan(two_above), {square});
+  mesh.set_tag(1, 5);
+  expect_refusal();
+
+  load(fan(two_above, two_below), {square});
+  for (element_id e = 0; e < 3; ++e) mesh.set_tag(e, 5);
+  expect_refusal({100, 1e-3, 1e-3});
+
+  EXPECT_EQ(enforce({100, 1e-3, 1e-3}).elements.size(), 6U);
 }
 
-TEST(WallFaces, AMissingTriangleIsAnInternalError) {
-  walled_mesh m(halved_pyramid, {triangle_face(1, 3, 4)});
-  m.enforce();
-  EXPECT_THAT(m.context.status().error_msg, testing::HasSubstr("Wall triangle missing"));
+TEST_F(WallFaces, AMissingWallTriangleIsAnInternalError) {
+  load(fan(one_above), {square});
+  walls.push_back(triangle_face(1, 3, 4));
+  mesh.hard_input.add_hard_face(walls.back());
+  enforce();
+  EXPECT_EQ(context.status().error_code, -200);
+  EXPECT_EQ(kinds(), shape_counts{.tets = 2});
+}
+
+TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
+  load(fan(one_above), {square});
+  std::swap(walls[0], walls[2]);
+  run_data lax, strict, mended;
+  lax.missing_faces.push_back(3);
+  check_wall_quads(mesh, walls, 1, lax);
+  EXPECT_EQ(id_list(lax.missing_faces.begin(), lax.missing_faces.end()), (id_list{2, 3}));
+  EXPECT_EQ(lax.error_code, 0);
+  EXPECT_EQ(lax.warning_code, -15);
+
+  check_wall_quads(mesh, walls, 2, strict);
+  EXPECT_EQ(strict.error_code, -107);
+
+  enforce();
+  check_wall_quads(mesh, walls, 2, mended);
+  EXPECT_TRUE(mended.missing_faces.empty());
+  EXPECT_EQ(mended.error_code, 0);
+  EXPECT_EQ(mended.warning_code, 0);
 }
 
 }  // namespace
