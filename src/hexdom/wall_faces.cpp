@@ -5,6 +5,7 @@
 #include <new>
 
 #include "geometry/quality.hpp"
+#include "hexdom/conformity.hpp"
 #include "hexdom/wall_quad_builder.hpp"
 #include "mesh/adjacency_walks.hpp"
 #include "mesh/ball_table.hpp"
@@ -25,17 +26,18 @@ id_list missing_walls(const mixed_mesh& mesh, std::span<const face> walls, ball_
 
 class wall_recovery {
 public:
-  wall_recovery(mixed_mesh& mesh, std::span<const face> walls, id_span missing, const wall_quad_limits& limits, bool conformal)
+  wall_recovery(mixed_mesh& mesh, std::span<const face> walls, id_span missing, const wall_quad_limits& limits,
+                bool conformal)
       : mesh_(mesh),
         quality_ratio_(limits.quality_ratio),
         links_(links_for(conformal)),
         builder_(mesh, limits, conformal) {
- for (face_id w : missing) builder_.protect_halves(walls[w]);
-}
+    for (face_id w : missing) builder_.protect_halves(walls[w]);
+  }
 
   /// Makes the quadrangle a face, unless it turns the wrong way for the elements that are found first.
   bool recover_wall_face(const face& quad, id_list& new_nodes) {
-    if (!find_sides(quad)) return false;
+    if (!find_sides(quad, new_nodes)) return false;
 
     std::array<std::optional<trial_node<mixed_mesh>>, 2> centres;
     elements_.clear();
@@ -58,19 +60,24 @@ public:
 private:
   /// A wall on the boundary leaves one side empty. A flat element across the quadrangle belongs to neither, and starts
   /// the list of the old ones.
-  bool find_sides(const face& quad) {
+  bool find_sides(const face& quad, id_list& new_nodes) {
     std::array<walk_flags, 2> walks;
     for (unsigned s = 0; s < 2; ++s) {
       sides_[s].quad = quad;
       sides_[s].diagonal = {quad[s], quad[s + 2]};
       if (mesh_.hard_input.is_hard_edge(sides_[s].diagonal)) return false;
-      walks[s] = collect_edge_shell(mesh_, sides_[s].diagonal, links_, sides_[s].shell);
+      walks[s] = walk_shell(sides_[s]);
     }
     if (!walks[0].conforming && !walks[1].conforming) return false;
 
     old_ids_.clear();
     if (!sides_[0].shell.empty() && !sides_[1].shell.empty()) {
-      if (!set_flat_element_aside()) return false;
+      const auto flat = flat_element();
+      if (!flat) return false;
+      for (unsigned s = 0; s < 2; ++s)
+        if (!walks[s].conforming && !conform_shell(sides_[s], *flat, new_nodes)) return false;
+      for (wall_side& side : sides_) std::erase(side.shell, *flat);
+      old_ids_.push_back(*flat);
     } else if (walks[0].closed || walks[1].closed) {
       if (sides_[0].shell.empty()) std::swap(sides_[0], sides_[1]);
       if (!divide_closed_shell()) return false;
@@ -79,14 +86,26 @@ private:
     return true;
   }
 
-  bool set_flat_element_aside() {
-    element_id flat = no_id;
+  /// Where the solid touches itself at a node, a walk from that node may start on the wrong side of the contact.
+  walk_flags walk_shell(wall_side& side) {
+    const walk_flags walk = collect_edge_shell(mesh_, side.diagonal, links_, side.shell);
+    if (!side.shell.empty()) return walk;
+    side.diagonal = reversed(side.diagonal);
+    return collect_edge_shell(mesh_, side.diagonal, links_, side.shell);
+  }
+
+  std::optional<element_id> flat_element() const {
+    std::optional<element_id> flat;
     for (element_id e : sides_[0].shell)
-      if (contains(sides_[1].shell, e)) flat = std::min(flat, e);
-    if (flat == no_id) return false;
-    for (wall_side& side : sides_) std::erase(side.shell, flat);
-    old_ids_.push_back(flat);
-    return true;
+      if (contains(sides_[1].shell, e)) flat = std::min(flat.value_or(e), e);
+    return flat;
+  }
+
+  /// A quadrangle that is split against a flat tetrahedron has three nodes of the wall. It would keep that tetrahedron
+  /// in the mesh for good, so it is cut even if the wall is then refused.
+  bool conform_shell(wall_side& side, element_id flat, id_list& new_nodes) {
+    return shape_of(mesh_.element(flat)) == shape::T4 &&
+           conform_elements_local(mesh_, side.shell, new_ids_, new_nodes) && walk_shell(side).conforming;
   }
 
   /// The first side keeps the elements from the one on the quadrangle's second half round to the one on its first.

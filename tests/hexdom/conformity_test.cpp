@@ -154,6 +154,19 @@ TEST_F(Conformity, SemiConformationSparesTheHexahedronOfTwoQuadranglesThatShareA
   EXPECT_TRUE(is_valid_mesh(mesh, before));
 }
 
+TEST_F(Conformity, CutsAQuadrangleWhoseHalvesBothMeetOneFlatTetrahedron) {
+  for (shape kind : {shape::P5, shape::H8}) {
+    plain_mesh given = single(kind);
+    given.points[0].z = given.points[2].z = 0.05;
+    const node_id tip = count_of(given.points);
+    given.points.push_back({0.5, 0.5, -1});
+    append(given.elements, std::vector{tet_record(0, 2, 3, 1), tet_record(1, 3, 0, tip), tet_record(3, 1, 2, tip)});
+    load(given);
+    ASSERT_TRUE(conform(conformity::full));
+    EXPECT_TRUE(is_conformal());
+  }
+}
+
 TEST_F(Conformity, ARefusedSplitLeavesTheElementAndNoNode) {
   const plain_mesh given = capped(shape::H8, {{0, 2}});
   load(given);

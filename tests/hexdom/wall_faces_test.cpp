@@ -147,6 +147,29 @@ TEST_F(WallFaces, AFlatTetrahedronOnTheWallGoesWithTheShells) {
     }
 }
 
+TEST_F(WallFaces, AQuadrangleThatIsSplitAgainstTheFlatTetrahedronIsCutFirst) {
+  // The pyramid's base lies half on the flat tetrahedron and half on the one that covers the rest of the wall.
+  const plain_mesh given{{{0, 0, 0.1}, {1, 0, 0}, {1, 1, 0.1}, {0, 1, 0}, {0.1, 0.9, 0.4}, {0.5, 0.5, 1}},
+                         {tet_record(0, 2, 3, 1), tet_record(0, 2, 4, 3), pyramid_record(0, 1, 2, 4, 5)}};
+  load(given, {square});
+  EXPECT_EQ(enforce(lenient, false).missing, 0U);
+  EXPECT_TRUE(is_valid_mesh(mesh, {.boundary = boundary}));
+}
+
+TEST_F(WallFaces, AWallIsFoundAtANodeWhereTheSolidTouchesItself) {
+  for (node_id contact : {0U, 2U})
+    for (const face& wall : {square, reversed(square)}) {
+      plain_mesh given = fan(one_above);
+      const vec3 at = given.points[contact];
+      append(given.points, std::vector{at + vec3{0, 0, -1}, at + vec3{1, 0, -1}, at + vec3{0, 1, -1}});
+      given.elements.push_back(tet_record(5, 7, 6, contact));
+      load(given, {wall});
+      mesh.set_node_element(contact, 2);
+      EXPECT_EQ(enforce().missing, 0U);
+      EXPECT_TRUE(is_valid());
+    }
+}
+
 TEST_F(WallFaces, ATetrahedronAndAPyramidBetweenTwoWallsBecomeAWedge) {
   const plain_mesh given{{{0, 0, 0}, {1, 0, 0}, {0.5, 0.9, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 0.9, 1}},
                          {pyramid_record(2, 1, 4, 5, 0), tet_record(3, 4, 5, 0)}};
