@@ -106,8 +106,14 @@ optional_plan plan_hex_of_pyramids_and_tets(const mixed_mesh& mesh, const patter
   if (behind != right.opposite(bottom[2]) || !is_pyramid_with_apex(mesh, behind, bottom[1])) return std::nullopt;
   const pyramid_view top{mesh, behind, mesh.neighbour_slot(behind, front.id)};
 
-  const element h{bottom[0], bottom[1], bottom[2], bottom[3],  //
-                  front.far_from(bottom.id), top[3], right.far_from(bottom.id), bottom.apex()};
+  const element h{bottom[0],
+                  bottom[1],
+                  bottom[2],
+                  bottom[3],  //
+                  front.far_from(bottom.id),
+                  top[3],
+                  right.far_from(bottom.id),
+                  bottom.apex()};
   pattern_plan plan{.removed = {bottom.id, front.id, right.id, top.id},
                     .created = {h},
                     .lost_edges = {{h[0], h[7]}, {h[1], h[7]}, {h[2], h[7]}, {h[4], h[1]}, {h[6], h[1]}},

@@ -12,9 +12,9 @@ struct merge_case {
 };
 
 /// The unit cube; its centre; two nodes on its axis; one over its top; the centre of the wedge on nodes 0, 1, 2.
-const std::vector<vec3> nodes{{0, 0, 0},       {1, 0, 0},       {1, 1, 0},       {0, 1, 0}, {0, 0, 1},
-                              {1, 0, 1},       {1, 1, 1},       {0, 1, 1},       {0.5, 0.5, 0.5},
-                              {0.5, 0.5, 0.3}, {0.5, 0.5, 0.7}, {0.5, 0.5, 1.6}, {0.7, 0.3, 0.5}};
+const std::vector<vec3> nodes{{0, 0, 0},       {1, 0, 0},       {1, 1, 0},      {0, 1, 0},       {0, 0, 1},
+                              {1, 0, 1},       {1, 1, 1},       {0, 1, 1},      {0.5, 0.5, 0.5}, {0.5, 0.5, 0.3},
+                              {0.5, 0.5, 0.7}, {0.5, 0.5, 1.6}, {0.7, 0.3, 0.5}};
 constexpr node_id centre = 8, low = 9, high = 10, peak = 11, wedge_centre = 12;
 constexpr element cube{0, 1, 2, 3, 4, 5, 6, 7}, wedge = wedge_record(0, 1, 2, 4, 5, 6);
 
@@ -37,7 +37,9 @@ std::vector<element> wedges_on_pyramid(node_id summit) {
 std::vector<merge_case> merge_cases() {
   const element floor = pyramid_record(0, 1, 2, 3, 7), ceiling = pyramid_record(4, 7, 6, 5, 1);
   return {
-      {pattern::pyramid_of_tets, {tet_on(0, 1, 2, centre), tet_on(0, 2, 3, centre)}, {pyramid_record(0, 1, 2, 3, centre)}},
+      {pattern::pyramid_of_tets,
+       {tet_on(0, 1, 2, centre), tet_on(0, 2, 3, centre)},
+       {pyramid_record(0, 1, 2, 3, centre)}},
       {pattern::wedge_of_pyramid_and_tet, cones_in(wedge, 1), {wedge}},
       {pattern::wedge_of_tets, {tet_on(0, 1, 2, 6), tet_on(0, 1, 5, 6), tet_on(0, 4, 5, 6)}, {wedge}},
       {pattern::wedge_of_tets, {tet_on(0, 1, 2, 4), tet_on(1, 2, 4, 5), tet_on(2, 4, 5, 6)}, {wedge}},
