@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/stopwatch.hpp"
+#include "geometry/primitives.hpp"
 #include "gridkit/connectivity.hpp"
 #include "gridkit/conversions.hpp"
 #include "hexdom/delaunay_h8.hpp"
@@ -82,6 +83,14 @@ void follow_background(delaunay_h8& engine, background_mesh& background) {
   engine.sizes_from_background(nodes);
 }
 
+/// The index takes only what lies in its box.
+void index_soft_nodes(mixed_mesh& mesh, id_span nodes) {
+  if (nodes.empty()) return;
+  const bounding_box box = node_box(mesh.points(), nodes);
+  mesh.loose_nodes.reset_box(box.low, box.high);
+  mesh.index_loose_nodes(nodes);
+}
+
 void finalise(delaunay_h8& engine) {
   if (!engine.data.error_raised()) engine.context.display(0, "Finalize mesh.\n");
   check_lowest_quality(engine, errors::given_degenerate_element, warnings::given_poor_quality);
@@ -106,7 +115,7 @@ void run_h8_regularize_steps(delaunay_h8& engine) {
                             : node_sizes_from_edges(mesh.points(), gridkit::copy_edges(mesh.elements())));
   const auto background = load_background(engine);
   if (background) follow_background(engine, *background);
-  mesh.index_loose_nodes(engine.data.soft_nodes);
+  index_soft_nodes(mesh, engine.data.soft_nodes);
   engine.data.Qmin_in = update_qualities(mesh, measured_elements::live);
   context.complete_stage(loading_stage);
 

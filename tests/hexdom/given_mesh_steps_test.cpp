@@ -109,6 +109,29 @@ TEST(GivenMesh, KeepsItsSubdomains) {
   EXPECT_NEAR(volume_of_color(data, 4), given_volume, 1e-9);
 }
 
+TEST(GivenMesh, MovesNoNodeCloseToASoftNodeWhereverItLies) {
+  for (double offset : {-0.5, 10.0}) {
+    SCOPED_TRACE(offset);
+    plain_mesh block = make_block(shape::H8, 2, 0);
+    const node_id inner = count_of(block.points) / 2;
+    for (vec3& p : block.points) p += vec3{offset, offset, offset};
+    const vec3 centre = block.points[inner];
+    block.points[inner].x += 0.3;
+    block.points.push_back(centre);
+
+    const auto distance_left = [&](bool soft) {
+      data_type data = mesh_record(block);
+      data.metrics.resize(data.pos.cols(), 1);
+      if (soft) data.soft_nodes = {data.pos.cols() - 1};
+      mesher({.mode = 1}).run(data);
+      EXPECT_TRUE(is_valid_result(data, {.volume = 8}));
+      return distance(gridkit::to_points(data.pos)[inner], centre);
+    };
+    EXPECT_LT(distance_left(false), 0.1);
+    EXPECT_GT(distance_left(true), 0.29);
+  }
+}
+
 TEST(GivenMesh, IsChangedOnlyInTheWaysThatTheSettingsAllow) {
   const data_type given = mesh_record(make_block(shape::P5, 3, 0.2));
   const auto run = [&](mesher::settings_type settings) {

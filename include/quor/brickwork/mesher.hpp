@@ -77,8 +77,8 @@ public:
     /// `isolated_nodes` or `soft_nodes`.
     bool layer_nodes = true;
 
-    /// Error -103 when there are more hard nodes than this, and regularisation adds no node beyond it. It does not
-    /// bound the nodes that the layers insert.
+    /// Modes 0 and 1: error -103 when there are more hard nodes than this. The layers stop at it, with warning -11, and
+    /// regularisation adds no node beyond it; only the nodes that conformity and the walls need may exceed it.
     unsigned nodes_limit = 0xFFFFFFFF;
 
     /// The number of regularisation passes; 0 for none.

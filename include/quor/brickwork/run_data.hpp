@@ -58,8 +58,8 @@ struct run_data : run_figures, run_status {
   dense2D<double> pos;
 
   /// Input: the hard faces, which bound the domain and its subdomains. Triangles in 3 rows, or triangles and
-  /// quadrangles in 4 rows with -1 as a triangle's fourth id; mode 2 takes 3 rows only. Modes 0 and 1 pad the
-  /// matrix to 4 rows, and mode 2 rewrites it.
+  /// quadrangles in 4 rows with -1 as a triangle's fourth id; mode 2 takes 3 rows only. A run pads the matrix to
+  /// 4 rows. In mode 1, a list that lacks an outer face or one between two colours is replaced by the complete one.
   dense2D<unsigned> connectB;
 
   /// Optional input: hard edges, 2 rows.
