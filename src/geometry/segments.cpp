@@ -36,14 +36,17 @@ line_crossing crossing_of(const line_pair<vec2>& lines) {
   return {cross(gap, v) / area, cross(gap, u) / area, 0, false};
 }
 
+/// By cross products: the normal equations would lose the square of the angle, and miss a crossing at one degree.
 line_crossing crossing_of(const line_pair<vec3>& lines) {
   const auto& [u, v, gap, uu, vv] = lines;
-  const vec3 w = lines.shortened_v();
-  const double area_sq = squared_cross(u, w);
+  const vec3 w = lines.shortened_v(), normal = cross(u, w);
+  const double area_sq = squared_norm(normal);
   if (area_sq <= squared_norm(w) * uu * (parallel_angle * parallel_angle)) return lines.as_parallel();
-  const double uv = dot(u, v), along_u = dot(u, gap), along_v = dot(v, gap);
-  const double s = (along_u * vv - along_v * uv) / area_sq, t = (along_u * uv - uu * along_v) / area_sq;
-  return {s, t, squared_norm(gap - s * u + t * v), false};
+  const double t = dot(cross(gap, u), normal) / area_sq;
+  // From the point on the second line, so that an error in `t` slides both points along together.
+  const vec3 reached = gap + t * v;
+  const double s = dot(reached, u) / uu;
+  return {s, t, squared_norm(reached - s * u), false};
 }
 
 /// Moves a parameter to an end of its segment, and the other parameter to the point nearest to that end.

@@ -57,11 +57,12 @@ model cube(unsigned n, unsigned seed = 1) {
 }
 
 /// Star-shaped, and far from Delaunay.
-model spiky_ball(unsigned n, unsigned seed) {
+model spiky_ball(unsigned n, unsigned seed, double height = 1) {
   model made = cube(n, seed);
   mersenne_twister random;
   random.seed(seed);
   for (vec3& p : made.points) p = (0.3 + 1.4 * random.next() * 0x1p-32) * normalised(p - 0.5 * n * vec3{1, 1, 1});
+  for (vec3& p : made.points) p.z *= height;
   return made;
 }
 
@@ -99,6 +100,7 @@ TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
       {"long thin facets", prism(40, 0, 50), false}, {"flat disc", prism(40, 0, 0.01), false},
       {"points on common spheres", cube(4), false},  {"small spiky ball", spiky_ball(3, 1), false},
       {"spiky ball", spiky_ball(6, 2), true},        {"another spiky ball", spiky_ball(6, 3), true},
+      {"flattened spiky ball", spiky_ball(4, 1, 1e-5), false},
   };
   for (const auto& [name, input, needs_steiner_nodes] : cases) {
     SCOPED_TRACE(name);

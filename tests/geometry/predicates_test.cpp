@@ -102,6 +102,17 @@ TEST(Segments, TheGapBetweenTwoLinesIsSquareToBoth) {
   EXPECT_EQ(std::tuple(parallel.parallel, parallel.s, parallel.dist2), std::tuple(true, no_parameter, 4.0));
 }
 
+TEST(Segments, ThatCrossAtASmallAngleMeet) {
+  const vec3 centre{0.3, 0.7, 0.1}, along{0.6, -0.5, 0.9}, aside{0.2, 0.8, 0.3};
+  for (double angle : {1e-2, 1e-4, 1e-6, 1e-9}) {
+    const vec3 other = along + angle * aside;
+    const auto met = intersect_segments(centre - 0.4 * along, centre + 0.6 * along, centre - 0.7 * other,
+                                        centre + 0.3 * other, absolute_tolerance(1e-14));
+    EXPECT_TRUE(met.hit()) << angle;
+    EXPECT_NEAR(met.s, 0.4, 1e-14 / angle);
+  }
+}
+
 TEST(Segments, HitsAndOverlapsAreTheSameInThePlaneAndInSpace) {
   const struct {
     vec2 c, d;
