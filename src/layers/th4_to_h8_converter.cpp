@@ -73,7 +73,8 @@ private:
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (i % check_interval == check_interval - 1 && context_.check_interruption()) break;
       candidate_nodes_.clear();
-      const outcome result = merge_candidate(candidates_[order[i]], std::min(allowance, spare_nodes()));
+      worker_.spare_nodes = spare_nodes();
+      const outcome result = merge_candidate(candidates_[order[i]], allowance);
       if (result == outcome::formed) formed_.set(order[i]);
       if (result == outcome::requeued)
         queue_.push_back(order[i]);
@@ -115,10 +116,10 @@ private:
     return std::ranges::any_of(ball_, unused);
   }
 
-  id_type spare_nodes() const {
+  node_budget spare_nodes() const {
     node_budget spare = budget_;
     spare.spend(count_of(steiner_nodes_) + count_of(pass_nodes_));
-    return spare.left();
+    return spare;
   }
 
   th4_to_h8_converter& converter_;

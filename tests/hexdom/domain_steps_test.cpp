@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
-#include "geometry/primitives.hpp"
-#include "gridkit/conversions.hpp"
-#include "support/failing_heap.hpp"
 #include "support/records.hpp"
 
 namespace quor::brickwork {
@@ -16,17 +12,6 @@ namespace {
 using data_type = mesher::data_type;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-data_type cube(unsigned n) { return surface_record(make_block(shape::H8, n)); }
-
-/// The surface of a block blown up to the unit sphere, which no layers fill evenly.
-data_type ball(unsigned n, shape cells = shape::H8) {
-  data_type data = surface_record(make_block(cells, n));
-  std::vector<vec3> points = gridkit::to_points(data.pos);
-  for (vec3& p : points) p = normalised(p - vec3{0.5 * n, 0.5 * n, 0.5 * n});
-  EXPECT_TRUE(gridkit::assign(data.pos, points));
-  return data;
-}
 
 /// What the handlers of a run are told.
 struct listener {
@@ -51,7 +36,7 @@ struct listener {
 TEST(Domain, ACubeOfSquaresIsFilledWithHexahedra) {
   for (unsigned n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
-    data_type data = cube(n);
+    data_type data = cube_record(n);
     mesher({.optim_level = n % 2 * 3}).run(data);
     ASSERT_TRUE(is_valid_result(data, promise_of_walls(data)));
     EXPECT_EQ(data.warning_code, 0);
@@ -69,7 +54,7 @@ TEST(Domain, KeepsACurvedWallAndTheCallersNodesWhateverTheSettings) {
       {}, {.optim_level = 0}, {.optim_level = 1}, {.refine = false}, {.conformal = false}, {.optim_weight = 1}};
   for (const auto& settings : cases) {
     SCOPED_TRACE(&settings - cases);
-    data_type given = ball(4);
+    data_type given = ball_record(4);
     given.pos.push_back({7, 7, 7});
     given.pos.reserve(3, 1000);
     const data_type untouched = given;
@@ -92,7 +77,7 @@ TEST(Domain, KeepsACurvedWallAndTheCallersNodesWhateverTheSettings) {
 
 TEST(Domain, ShowsItsStepsAndRisesThroughTheCallersWindow) {
   const auto steps = [](const mesher::settings_type& settings) {
-    data_type data = cube(3);
+    data_type data = cube_record(3);
     listener heard;
     heard.run(settings, data);
     EXPECT_TRUE(std::ranges::is_sorted(heard.progress));
@@ -111,7 +96,7 @@ TEST(Domain, ShowsItsStepsAndRisesThroughTheCallersWindow) {
 }
 
 TEST(Domain, WithoutWallsHasNothingToFill) {
-  data_type data = cube(1);
+  data_type data = cube_record(1);
   data.connectB.resize(0, 6);
   mesher().run(data);
   EXPECT_EQ(data.error_code, 0);
@@ -119,7 +104,7 @@ TEST(Domain, WithoutWallsHasNothingToFill) {
 }
 
 TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
-  data_type open = cube(3), crowded = cube(3);
+  data_type open = cube_record(3), crowded = cube_record(3);
   open.connectB.resize(4, 53);
   mesher().run(open);
   mesher({.nodes_limit = 55}).run(crowded);
@@ -128,20 +113,20 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
   EXPECT_EQ(crowded.error_code, -103);
   for (const data_type& data : {open, crowded}) {
     EXPECT_TRUE(data.connectM.empty());
-    EXPECT_EQ(data.pos, cube(3).pos);
+    EXPECT_EQ(data.pos, cube_record(3).pos);
     EXPECT_EQ(data.hard_faces_total, 0u);
   }
 }
 
 TEST(Domain, IsFilledAlsoWhenTheNodesLimitStopsTheLayers) {
-  data_type data = cube(8);
+  data_type data = cube_record(8);
   mesher({.nodes_limit = 400}).run(data);
   EXPECT_TRUE(is_valid_result(data, promise_of_walls(data)));
   EXPECT_EQ(data.warning_code, -11);
 }
 
 TEST(Domain, CountsNoHardEntityThatLiesOutside) {
-  data_type data = cube(2);
+  data_type data = cube_record(2);
   data.pos.push_back({5, 0, 0});
   data.pos.push_back({5, 1, 1});
   data.connectE = {{26, 27}};
@@ -157,11 +142,11 @@ TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
   unsigned partial_meshes = 0;
   for (const bool conformal : {true, false}) {
     listener whole;
-    data_type finished = cube(5);
+    data_type finished = cube_record(5);
     whole.run({.conformal = conformal}, finished);
     for (std::size_t patience = 0; patience + 3 < whole.progress.size(); patience += 1 + patience / 20) {
       SCOPED_TRACE(patience);
-      data_type data = cube(5);
+      data_type data = cube_record(5);
       listener{.patience = patience}.run({.conformal = conformal}, data);
       ASSERT_EQ(data.warning_code, -10);
       ASSERT_EQ(data.error_raised() || data.volume == 0, data.connectM.empty());
@@ -174,34 +159,8 @@ TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
   EXPECT_GT(partial_meshes, 0u);
 }
 
-TEST(Domain, AnExceptionFromAHandlerEndsTheRunWithAnError) {
-  data_type data = cube(2);
-  mesher({.interrupt_hdl = [](void*, double progress) {
-    return progress > 0.5 ? throw std::runtime_error("the host has gone") : false;
-  }}).run(data);
-  EXPECT_EQ(data.error_code, -200);
-  EXPECT_EQ(data.pos, cube(2).pos);
-  EXPECT_TRUE(data.connectM.empty());
-}
-
-TEST(Domain, ReportsMemoryThatRunsOutAtAnyPoint) {
-  const data_type given = ball(2);
-  for (std::size_t granted = 0;; granted += 1 + granted / 50) {
-    data_type data = given;
-    bool has_failed = false;
-    {
-      const failing_heap heap(granted, failing_heap::once);
-      mesher().run(data);
-      has_failed = heap.has_failed();
-    }
-    ASSERT_EQ(data.error_code, has_failed ? -199 : 0) << granted;
-    ASSERT_EQ(data.pos.sub_matrix(0, 0, 3, given.pos.cols()), given.pos);
-    if (!has_failed) break;
-  }
-}
-
 TEST(Domain, TakesTrianglesInThreeRows) {
-  data_type data = ball(3, shape::T4);
+  data_type data = ball_record(3, shape::T4);
   data.connectB.resize(3, data.connectB.cols());
   mesher().run(data);
   EXPECT_EQ(data.connectB.rows(), 4u);

@@ -68,6 +68,28 @@ TEST_F(Converter, RecoversTheFacesThatTheTetrahedraLack) {
   finish();
 }
 
+TEST(ConverterBudget, CoversAllTheSteinerNodesOfACandidateTogether) {
+  constexpr unsigned n = 5;
+  const plain_mesh block = make_block(shape::T4, n, 0.2);
+  const auto steiner_nodes_with = [&](node_budget budget) {
+    root_context context;
+    delaunay_mgr kernel;
+    mixed_mesh mesh;
+    load_mesh(kernel, block);
+    kernel.rebuild_point_locator();
+    th4_to_h8_converter converter(kernel, mesh, context);
+    std::vector candidates{wedge_record(block_node(n, 4, 1, 1), block_node(n, 4, 4, 1), block_node(n, 1, 4, 1),
+                                        block_node(n, 4, 1, 4), block_node(n, 4, 4, 4), block_node(n, 1, 4, 4))};
+    // No node can be collapsed to make room for another.
+    for (node_id node = 0; node < block.points.size(); ++node) kernel.hard_input.add_hard_node(node);
+    id_list wave_nodes, pending_nodes;
+    converter.convert(candidates, {wave_nodes, pending_nodes}, budget, context);
+    return kernel.count_used_nodes() - count_of(block.points);
+  };
+  EXPECT_GT(steiner_nodes_with(node_budget(node_budget::unlimited)), 36U);
+  for (id_type spare : {0, 8, 19, 36}) EXPECT_LE(steiner_nodes_with(node_budget(spare)), spare);
+}
+
 TEST_F(Converter, SwallowsNoHardEntityAndJoinsNoSubdomains) {
   load();
   mesh.hard_input.add_hard_edge({cells[0][0], cells[0][6]});

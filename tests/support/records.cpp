@@ -50,6 +50,15 @@ mesher::data_type surface_record(const plain_mesh& given) {
   return data;
 }
 
+mesher::data_type cube_record(unsigned n) { return surface_record(make_block(shape::H8, n)); }
+
+mesher::data_type ball_record(unsigned n, shape cells) {
+  plain_mesh block = make_block(cells, n);
+  const vec3 centre{0.5 * n, 0.5 * n, 0.5 * n};
+  for (vec3& p : block.points) p = normalised(p - centre);
+  return surface_record(block);
+}
+
 mesh_promise promise_of_walls(const mesher::data_type& data) {
   const std::vector<face> walls = gridkit::to_records<face>(data.connectB);
   return {std::abs(enclosed_volume(gridkit::to_points(data.pos), walls)), walls};

@@ -14,6 +14,12 @@ mesher::data_type mesh_record(const plain_mesh& given);
 /// The outer faces in `connectB`, and their nodes alone in `pos`.
 mesher::data_type surface_record(const plain_mesh& given);
 
+/// The surface of a block of n cells a side.
+mesher::data_type cube_record(unsigned n);
+
+/// The same blown up to the unit sphere, which no layers fill evenly.
+mesher::data_type ball_record(unsigned n, shape cells = shape::H8);
+
 /// The mesh is valid, and its blocks, counts, neighbours, node links and qualities are those that the record reports.
 testing::AssertionResult is_valid_result(const mesher::data_type& data, const mesh_promise& promise = {});
 

@@ -46,6 +46,7 @@ public:
 
   using recovery_site::frozen_nodes;
   using recovery_site::frozen_tets;
+  using recovery_site::spare_nodes;
 
 private:
   class cycles;

@@ -34,6 +34,7 @@ recovery_result edge_recovery::recover_edge(const edge& e, double relative_toler
   if (!site_.has_nodes(e)) return recovery_result::blocked;
   if (site_.has_edge(e)) return recovery_result::present;
   const double tolerance = relative_tolerance * site_.length(e);
+  allowance = site_.affordable(allowance);
 
   auto failure = clear_crossing_edges(e, tolerance, allowance, new_nodes, found);
   if (failure == recovery_result::postponed && !allowance.exhausted())
@@ -69,6 +70,7 @@ bool edge_recovery::split_a_crossing_edge(const edge& e, double tolerance, id_li
   for (auto other = crossing_.begin(); other != crossing_.end(); ++other) {
     if (const auto node = remover_.split_crossing_edge(*other, e, tolerance)) {
       new_nodes.push_back(*node);
+      site_.spare_nodes.spend();
       crossing_.erase(other);
       return true;
     }

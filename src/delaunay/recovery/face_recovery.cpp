@@ -44,7 +44,7 @@ recovery_result face_recovery::recover_with_sides(const triangle& t, node_budget
   if (!sides_.empty()) return recovery_result::postponed;
 
   allowance.spend(count_of(new_nodes));
-  return recover_face(t, allowance, new_nodes, found);
+  return recover_face(t, site_.affordable(allowance), new_nodes, found);
 }
 
 bool face_recovery::is_present() const { return find_tet_of_triangle(mesh_, face_).has_value(); }
@@ -140,6 +140,7 @@ bool face_recovery::cut_crossing_edges(node_budget allowance, id_list& new_nodes
     if (!node) continue;
     new_nodes.push_back(*node);
     allowance.spend();
+    site_.spare_nodes.spend();
     ++cuts;
     spare_edges_.assign(next, crossing_.end());
     remover_.remove_blocking_edges(crossing_, face_, tolerance_);

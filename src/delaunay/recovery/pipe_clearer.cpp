@@ -226,6 +226,7 @@ bool pipe_clearer::split_fan(id_list& new_nodes) {
   split_tet_face(twin_of(mesh_, pipe_[nodes.size()]), nodes.back());
   if (!commit()) return false;
   added.keep();
+  site_.spare_nodes.spend(count_of(nodes));
   return true;
 }
 

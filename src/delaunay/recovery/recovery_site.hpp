@@ -10,6 +10,7 @@
 #include "core/run_context.hpp"
 #include "kernel/delaunay_mgr.hpp"
 #include "mesh/walks.hpp"
+#include "optim/node_budget.hpp"
 
 namespace quor::brickwork {
 
@@ -46,6 +47,12 @@ struct recovery_site {
   const bit_vector* frozen_tets = nullptr;
   /// Never moved or removed, like the hard ones. They must include the nodes of `frozen_tets`. Null for none.
   const bit_vector* frozen_nodes = nullptr;
+  /// Pays for the Steiner nodes of all edges and triangles together. A node that is collapsed again is not refunded.
+  node_budget spare_nodes{node_budget::unlimited};
+
+  node_budget affordable(node_budget allowance) const {
+    return node_budget(std::min(allowance.left(), spare_nodes.left()));
+  }
 
   bool has_failed() const { return context.status().error_raised(); }
 
