@@ -38,14 +38,17 @@ bool load_given_mesh(delaunay_h8& engine) {
   return true;
 }
 
-/// A quadrangle that meets triangles is linked to neither, so that all of them look like outer faces.
-bool has_triangle_on_quadrangle(std::span<const face> unlinked) {
+/// A quadrangle that meets triangles, or half of another quadrangle, is linked to nothing: all look like outer faces.
+bool has_half_met_quadrangle(std::span<const face> unlinked) {
   triangle_set triangles;
   for (const face& f : unlinked)
     if (is_triangle(f)) triangles.insert(as_triangle(f));
-  for (const face& f : unlinked)
-    for (unsigned corner = 0; corner < 4 && !is_triangle(f); ++corner)
+  for (const face& f : unlinked) {
+    if (is_triangle(f)) continue;
+    for (unsigned corner = 0; corner < 4; ++corner)
       if (triangles.contains(corner_triangle(f, corner))) return true;
+    for (unsigned corner = 0; corner < 4; ++corner) triangles.insert(corner_triangle(f, corner));
+  }
   return false;
 }
 
@@ -53,7 +56,7 @@ void link_and_check(delaunay_h8& engine) {
   mixed_mesh& mesh = engine.mesh;
   if (engine.data.volume <= 0) engine.context.raise_error(errors::given_mesh_not_valid);
   mesh.rebuild_node_elements();
-  if (!mesh.build_neighbours() || has_triangle_on_quadrangle(boundary_faces(mesh)))
+  if (!mesh.build_neighbours() || has_half_met_quadrangle(boundary_faces(mesh)))
     engine.context.raise_error(errors::given_mesh_not_conformal);
 }
 

@@ -24,6 +24,13 @@ id_list missing_walls(const mixed_mesh& mesh, std::span<const face> walls, ball_
   return missing;
 }
 
+/// A quadrangle whose halves border different subdomains, or the domain on different sides, is hard only by halves.
+bool is_kept_by_halves(const hard_entities<face>& hard, const face& wall) {
+  if (is_triangle(wall) || hard.is_hard_face(wall)) return false;
+  const auto is_hard = [&](unsigned corner) { return hard.is_hard_face(triangle_face(corner_triangle(wall, corner))); };
+  return (is_hard(0) && is_hard(2)) || (is_hard(1) && is_hard(3));
+}
+
 class wall_recovery {
 public:
   wall_recovery(mixed_mesh& mesh, std::span<const face> walls, id_span missing, const wall_quad_limits& limits,
@@ -195,6 +202,8 @@ void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsig
   if (data.error_raised() || mesh.live_element_count() == 0) return;
   ball_table balls;
   id_list missing = missing_walls(mesh, walls, balls);
+  for (face_id w = 0; w < walls.size(); ++w)
+    if (is_kept_by_halves(mesh.hard_input, walls[w])) missing.push_back(w);
   if (missing.empty()) return;
 
   append(missing, data.missing_faces);

@@ -14,10 +14,10 @@ using testing::AssertionFailure;
 using testing::AssertionResult;
 using testing::AssertionSuccess;
 
-/// Whether the run claims to have honoured all of its input.
-bool has_no_reservation(const run_status& status) {
-  return !status.warning_raised() || status.warning_code == warnings::poor_quality.code ||
-         status.warning_code == tet_warnings::nodes_limit_reached.code;
+/// Whether the run claims to have honoured all of its input. The node limit hides the warning of a missing wall.
+bool has_no_reservation(const run_data& result) {
+  return !result.warning_raised() || result.warning_code == warnings::poor_quality.code ||
+         (result.warning_code == tet_warnings::nodes_limit_reached.code && result.missing_faces.empty());
 }
 
 /// The errors that the settings can ask for, whatever the input.
@@ -37,15 +37,17 @@ bool keeps_given_nodes(const run_data& given, const run_data& result) {
 std::set<node_id> node_set(const face& f) { return {nodes_of(f).begin(), nodes_of(f).end()}; }
 
 /// Every wall is a face of the mesh and, unless the mesher may close holes, every outer face is a wall.
-/// A face that repeats a node is no wall.
+/// A face that repeats a node may be ignored, or stand for the triangle that is left of it.
 AssertionResult keeps_walls(const run_case& given, std::span<const element> elements) {
   std::set<std::set<node_id>> walls, faces;
-  for (const face& f : gridkit::to_records<face>(given.data.connectB))
-    if (node_set(f).size() == node_count(f)) walls.insert(node_set(f));
   for (const element& e : elements)
     for (const face& f : faces_of(e)) faces.insert(node_set(f));
-  for (const auto& wall : walls)
-    if (!faces.contains(wall)) return AssertionFailure() << "wall " << testing::PrintToString(wall) << " is lost";
+  for (const face& f : gridkit::to_records<face>(given.data.connectB)) {
+    const std::set<node_id> wall = node_set(f);
+    walls.insert(wall);
+    if (wall.size() == node_count(f) && !faces.contains(wall))
+      return AssertionFailure() << "wall " << testing::PrintToString(wall) << " is lost";
+  }
   if (given.settings.strictness == 0) return AssertionSuccess();
   for (const face& f : outer_faces_of(elements))
     if (!walls.contains(node_set(f)))
