@@ -56,18 +56,12 @@ inline constexpr error not_semi_conformal{-200, "COULD NOT MAKE SEMI-CONFORMAL",
 inline constexpr error conformation_failed{-200, "COULD NOT MAKE CONFORMAL", " ", "delaunay_h8", 136};
 inline constexpr error left_non_conformal{-200, "COULD NOT MAKE CONFORMAL", " ", "delaunay_h8", 165};
 inline constexpr error wall_triangle_missing{-200, "INTERNAL ERROR", "Wall triangle missing", "delaunay_h8", 832};
-inline constexpr error split_quads_failed{-200, "INTERNAL ERROR", "__split_quads", "delaunay_h8", 1055};
-inline constexpr error edge_qualities_failed{-200, "INTERNAL ERROR", "__compute_edge_qualities", "delaunay_h8", 1070};
 inline constexpr error converted_elements_not_linked{-200, "INTERNAL ERROR", "Elements could not be linked.", "th4_to_h8_converter", 500};
 
 inline constexpr error no_memory_for_export = insufficient_memory("delaunay_h8", 219);
 inline constexpr error no_memory_for_given_export = insufficient_memory("delaunay_h8", 354);
 inline constexpr error no_memory_for_nodes = insufficient_memory("delaunay_h8", 543);
 inline constexpr error no_memory_for_given_elements = insufficient_memory("delaunay_h8", 557);
-inline constexpr error no_memory_for_sizes = insufficient_memory("delaunay_h8", 583);
-inline constexpr error no_memory_for_given_sizes = insufficient_memory("delaunay_h8", 609);
-inline constexpr error no_memory_for_split_quads = insufficient_memory("delaunay_h8", 1054);
-inline constexpr error no_memory_for_edge_qualities = insufficient_memory("delaunay_h8", 1069);
 inline constexpr error no_memory_for_converted_element = insufficient_memory("th4_to_h8_converter", 436);
 }  // namespace errors
 
@@ -103,13 +97,7 @@ inline constexpr error no_memory_for_insert_only_export = insufficient_memory("d
 inline constexpr error no_memory_for_nodes = insufficient_memory("delaunay_th4", 536);
 inline constexpr error no_memory_for_ordered_nodes = insufficient_memory("delaunay_th4", 543);
 inline constexpr error no_memory_for_given_elements = insufficient_memory("delaunay_th4", 550);
-inline constexpr error no_memory_for_sizes = insufficient_memory("delaunay_th4", 576);
-inline constexpr error no_memory_for_size_ids = insufficient_memory("delaunay_th4", 602);
-inline constexpr error no_memory_for_given_sizes = insufficient_memory("delaunay_th4", 642);
 inline constexpr error no_memory_for_refinement = insufficient_memory("delaunay_th4", 727);
-inline constexpr error no_memory_for_node_order = insufficient_memory("delaunay_th4", 1266);
-inline constexpr error no_memory_for_node_graph = insufficient_memory("delaunay_th4", 1270);
-inline constexpr error no_memory_for_permuted_sizes = insufficient_memory("delaunay_th4", 1360);
 }  // namespace tet_errors
 
 /// Here -15 becomes the public -16, and -16 is dropped.

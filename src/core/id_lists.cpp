@@ -24,10 +24,6 @@ id_list all_ids(id_type count) {
   return ids;
 }
 
-void copy_except(id_span ids, id_type unwanted, id_list& target) {
-  std::ranges::remove_copy(ids, std::back_inserter(target), unwanted);
-}
-
 void copy_unflagged(id_span ids, const bit_vector& flags, id_list& target) {
   std::ranges::copy_if(ids, std::back_inserter(target), [&](id_type id) { return !flags.test(id); });
 }

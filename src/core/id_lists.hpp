@@ -29,7 +29,6 @@ void append(std::vector<T>& target, const Range& items) {
 /// The ids 0 to `count` - 1.
 id_list all_ids(id_type count);
 
-void copy_except(id_span ids, id_type unwanted, id_list& target);
 void copy_unflagged(id_span ids, const bit_vector& flags, id_list& target);
 
 /// The values common to two ascending lists.

@@ -65,10 +65,4 @@ struct triangle_hit {
 triangle_hit segment_triangle_hit(point_span points, const triangle& t, const vec3& a, const vec3& b,
                                   length_tolerance tolerance);
 
-/// Only the first three nodes of the face count.
-inline triangle_hit segment_face_hit(point_span points, const face& f, const vec3& a, const vec3& b,
-                                     length_tolerance tolerance) {
-  return segment_triangle_hit(points, as_triangle(f), a, b, tolerance);
-}
-
 }  // namespace quor::brickwork

@@ -150,9 +150,4 @@ struct bounding_box {
 
 bounding_box node_box(point_span points, id_span nodes);
 
-/// Adds `factor * dot(columns[j], x)` to each `y[j]`.
-constexpr void matvec_add(double factor, std::span<const vec3> columns, const vec3& x, std::span<double> y) {
-  for (std::size_t j = 0; j < columns.size(); ++j) y[j] += factor * dot(columns[j], x);
-}
-
 }  // namespace quor::brickwork

@@ -1,6 +1,5 @@
 #include "kernel/background_mesh.hpp"
 
-#include <algorithm>
 #include <new>
 
 #include "geometry/quality.hpp"
@@ -27,11 +26,6 @@ void background_mesh::index_nodes() {
   const bounding_box box = node_box(mesh_.points(), nodes);
   const bounding_box cube = box.cube_around(box.largest_extent());
   locator_.reset(cube.low, cube.high, nodes);
-}
-
-void background_mesh::update_sizes(point_span points, size_span sizes) {
-  for (node_id node = 0; node < std::min(mesh_.node_count(), count_of(points)); ++node)
-    if (points[node] == mesh_.point(node) && sizes[node] > 0) mesh_.set_size(node, sizes[node]);
 }
 
 }  // namespace quor::brickwork

@@ -23,9 +23,6 @@ public:
 
   segment_walker& walker() { return walker_; }
 
-  /// Copies the sizes again, of the nodes that still lie where they did.
-  void update_sizes(point_span points, size_span sizes);
-
 private:
   void index_nodes();
 

@@ -108,8 +108,4 @@ bool delaunay_mgr::load_background_mesh(std::span<const tet> tets, std::span<con
   return true;
 }
 
-void delaunay_mgr::update_background_sizes() {
-  if (background_) background_->update_sizes(points(), sizes());
-}
-
 }  // namespace quor::brickwork

@@ -73,9 +73,6 @@ public:
   bool load_background_mesh(std::span<const tet> tets, std::span<const tag_type> tet_tags = {});
   bool has_background() const { return background_ != nullptr; }
 
-  /// Hands the background mesh, if any, the sizes that its nodes have been given since it was loaded.
-  void update_background_sizes();
-
   /// The walker of the background mesh, which falls back on that of this mesh; the latter if there is no background.
   segment_walker& walker() { return background_ ? background_->walker() : own_walker_; }
 

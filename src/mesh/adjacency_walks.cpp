@@ -53,11 +53,12 @@ walk_flags shell_within(const mixed_mesh& mesh, const edge& e, id_span ball_a, i
   return flags;
 }
 
-bool sorted_ball(const mixed_mesh& mesh, node_id node, walk_links links, id_list& ball) {
-  const bool closed =
-      links == walk_links::neighbours ? element_ball(mesh, node, ball) : adjacency_ball(mesh, node, ball).closed;
+void sorted_ball(const mixed_mesh& mesh, node_id node, walk_links links, id_list& ball) {
+  if (links == walk_links::neighbours)
+    element_ball(mesh, node, ball);
+  else
+    adjacency_ball(mesh, node, ball);
   std::ranges::sort(ball);
-  return closed;
 }
 
 walk_flags neighbour_shell(const mixed_mesh& mesh, const edge& e, id_list& shell, element_id start) {
@@ -127,8 +128,8 @@ walk_flags adjacency_edge_shell(const mixed_mesh& mesh, const edge& e, id_list& 
 }
 
 void edge_neighbourhood::gather(const mixed_mesh& mesh, const edge& e, walk_links links, element_id start) {
-  closed_a = sorted_ball(mesh, e[0], links, ball_a);
-  closed_b = sorted_ball(mesh, e[1], links, ball_b);
+  sorted_ball(mesh, e[0], links, ball_a);
+  sorted_ball(mesh, e[1], links, ball_b);
   const walk_flags flags = links == walk_links::neighbours ? neighbour_shell(mesh, e, shell, start)
                                                            : shell_within(mesh, e, ball_a, ball_b, shell);
   closed = flags.closed;

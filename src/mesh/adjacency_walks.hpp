@@ -29,9 +29,8 @@ constexpr walk_links links_for(bool conformal) {
 
 /// The elements at and around an edge (a, b). Keep one and gather again: the lists are reused.
 struct edge_neighbourhood {
-  id_list ball_a, ball_b;  ///< Ascending.
-  id_list shell;           ///< Empty when no element has the pair as an edge.
-  bool closed_a = false, closed_b = false;
+  id_list ball_a, ball_b;                   ///< Ascending.
+  id_list shell;                            ///< Empty when no element has the pair as an edge.
   bool closed = false, conforming = false;  ///< Of the shell.
 
   /// Over the face adjacency `start` is not used, and an open, conforming shell runs from border to border.

@@ -1,7 +1,6 @@
 #include "mesh/mixed_mesh.hpp"
 
 #include <memory>
-#include <utility>
 
 #include "geometry/quality.hpp"
 #include "mesh/tet_mesh.hpp"
@@ -10,12 +9,6 @@ namespace quor::brickwork {
 
 void mixed_mesh::share_nodes(const tet_mesh& tets) {
   if (bound_nodes() != tets.bound_nodes()) bind_nodes(tets.bound_nodes());
-}
-
-void mixed_mesh::take_nodes() {
-  auto own = std::make_shared<node_store>();
-  std::swap(*own, *bound_nodes());
-  bind_nodes(std::move(own));
 }
 
 void mixed_mesh::add_elements(std::span<const element_type> elements, tag_type tag, id_list& new_ids) {

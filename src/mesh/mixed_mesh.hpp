@@ -23,8 +23,6 @@ public:
   /// Gives up this mesh's nodes for those of `tets`: from now on a node that either mesh adds, moves or frees is so in
   /// both. Clearing `tets` clears the nodes of both.
   void share_nodes(const tet_mesh& tets);
-  /// Ends the sharing: the nodes stay with this mesh, and the other is left with none.
-  void take_nodes();
 
   /// Adds unlinked elements of quality 0, and appends their ids.
   void add_elements(std::span<const element_type> elements, tag_type tag, id_list& new_ids);

@@ -89,8 +89,6 @@ template <class Value = id_type>
 using edge_map = flat_table<edge, either_orientation, Value>;
 template <class Value = id_type>
 using triangle_map = flat_table<triangle, either_orientation, Value>;
-template <class Value = id_type>
-using face_map = flat_table<face, either_orientation, Value>;
 
 using face_id_map = flat_table<face, same_orientation, face_id>;
 

@@ -70,6 +70,19 @@ TEST(full_run, keeps_the_input_ids_and_sizes_and_appends_a_sized_steiner_node) {
   EXPECT_THAT(given.metrics, ElementsAre(0, 0.25));
 }
 
+TEST(full_run, grades_a_steiner_node_from_the_boundary_toward_the_target_size) {
+  tet_step_data given = twisted_prism().record();
+  given.metrics = dense1D<double>(6, 0.5);
+  const auto steiner_size = [&](double target) {
+    const tet_step_data data = meshed(given, {.optim_level = 0, .target_metric = target});
+    EXPECT_EQ(data.metrics[0], 0.5);
+    return data.metrics.size() > 6 ? data.metrics[6] : 0;
+  };
+  EXPECT_DOUBLE_EQ(steiner_size(0), 0.5);
+  EXPECT_DOUBLE_EQ(steiner_size(0.55), 0.55);
+  EXPECT_THAT(steiner_size(100), testing::AllOf(testing::Gt(0.55), testing::Lt(2)));
+}
+
 TEST(full_run, inserts_the_nodes_of_the_waves_up_to_the_limit) {
   struct limited {
     id_type limit;

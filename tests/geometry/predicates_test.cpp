@@ -147,6 +147,10 @@ TEST(Segments, EdgesThatShareANodeMeetOnlyByOverlapping) {
   EXPECT_FALSE(intersect_edges(points, {0, 1}, {0, 2}, {}).hit());
   EXPECT_TRUE(intersect_edges(points, {0, 1}, {0, 3}, {}).hit());
   EXPECT_TRUE(intersect_edges(points, {0, 1}, {2, 3}, {}).hit());
+
+  const std::vector<vec2> plane{{0, 0}, {2, 2}, {0, 2}, {2, 0}};
+  EXPECT_FALSE(intersect_edges(plane, {0, 1}, {0, 2}, {}).hit());
+  EXPECT_TRUE(intersect_edges(plane, {0, 1}, {2, 3}, {}).hit());
 }
 
 TEST(Angles, AFoldHasTheSameAngleHoweverTheSecondFaceIsOriented) {

@@ -116,5 +116,14 @@ TEST(DataRecord, ExtractGivesViewsOfTheBlocksAndNeverMoreThanThereIs) {
   EXPECT_EQ(tets, dense2D<unsigned>({{24, 25, 26, 27}, {32, 33, 34, 35}}));
 }
 
+TEST(DataRecord, ElementsAreGroupedByColourInTheirOwnOrder) {
+  data_type data;
+  data.colors = {7, 0, 7, 2, 0};
+  dense1D<unsigned> ids, starts;
+  data.IDs_sorted_by_color(ids, starts);
+  EXPECT_THAT(ids, ElementsAre(1, 4, 3, 0, 2));
+  EXPECT_THAT(starts, ElementsAre(0, 2, 3));
+}
+
 }  // namespace
 }  // namespace quor::brickwork

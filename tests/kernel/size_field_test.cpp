@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "kernel/missing_sizes.hpp"
+#include "kernel/size_interpolation.hpp"
 #include "support/blocks.hpp"
 
 namespace quor::brickwork {
 namespace {
+
+TEST(SizeOnFace, IsBilinearOnAQuadrangleAndNoneUnlessPositive) {
+  const std::vector<double> sizes{1, 2, 8, 4};
+  EXPECT_EQ(interpolate_size_on_face(sizes, {0, 1, 2, 3}, 1, -1), 2);
+  EXPECT_EQ(interpolate_size_on_face(sizes, {0, 1, 2, 3}, 0, 0.5), 0.25 * 1.5 + 0.75 * 6);
+  EXPECT_EQ(interpolate_size_on_face(sizes, triangle_face(0, 1, 2), 0.5, 0.25), 3);
+  EXPECT_FALSE(interpolate_size_on_face(sizes, {0, 1, 2, 3}, -3, -1));
+}
 
 /// The cube [0, 4]^3, whose sizes rise from 1 at the wall x = 0 to 3 in the middle, and fall again.
 struct RidgeField : testing::Test {

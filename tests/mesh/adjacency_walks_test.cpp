@@ -46,7 +46,7 @@ TEST(AdjacencyWalks, BallsAndShellsPassThroughSplitQuadrangles) {
         }
         around.gather(mesh, e, walk_links::face_adjacency);
         EXPECT_EQ(around.ball_a, ball);
-        EXPECT_EQ(around.closed_a, !mesh.hard_input.is_hard_node(e[0]));
+        EXPECT_EQ(adjacency_ball(mesh, e[0], ball).closed, !mesh.hard_input.is_hard_node(e[0]));
         EXPECT_EQ(around.closed, !mesh.hard_input.is_hard_edge(e));
         if (around.closed || around.conforming) {
           EXPECT_THAT(around.shell, testing::UnorderedElementsAreArray(shell));

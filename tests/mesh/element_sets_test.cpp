@@ -42,6 +42,29 @@ TEST(ElementSets, NodesAreListedOnceAndFiltersKeepTheOrder) {
   EXPECT_TRUE(ids.empty());
 }
 
+TEST(ElementSets, AMixedSetIsSortedByShapeAndItsNodesAreMetOnce) {
+  mixed_mesh mesh;
+  const element hex{0, 1, 2, 3, 4, 5, 6, 7}, wedge{0, 1, 2, 4, 5, 6, no_id, no_id};
+  const element pyramid = pyramid_record(4, 5, 6, 7, 8), tetrahedron = tet_record(4, 5, 8, 9);
+  ASSERT_TRUE(mesh.load_elements(std::vector{hex, tetrahedron, wedge, pyramid, hex, hex}, 0));
+  mesh.free_element(4);
+
+  elements_by_shape classes{.tets = {7}};
+  classify_elements(mesh, id_list{5, 4, 3, 2, 1, 0}, classes);
+  EXPECT_THAT((std::array{classes.tets, classes.pyramids, classes.wedges, classes.hexes}),
+              ElementsAre(id_list{1}, id_list{3}, id_list{2}, id_list{5, 0}));
+
+  unique_index_set nodes;
+  insert_listed_element_nodes(mesh, id_list{1, 3}, nodes);
+  EXPECT_THAT(nodes, ElementsAre(4, 5, 8, 9, 6, 7));
+
+  id_list neighbours;
+  stamp_array stamps;
+  node_neighbours_unique(hex, 4, stamps, neighbours);
+  node_neighbours_unique(pyramid, 0, stamps, neighbours);
+  EXPECT_THAT(neighbours, testing::UnorderedElementsAre(0, 5, 7, 8));
+}
+
 TEST(CarryingTets, AreFoundInFrontOfAQuadrangleHoweverItIsListed) {
   tet_mesh mesh;
   load_mesh(mesh, make_block(shape::T4, 2, 0.2));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/primitives.hpp"
+#include "mesh/element_sets.hpp"
 #include "support/blocks.hpp"
 #include "support/failing_heap.hpp"
 #include "support/mesh_validator.hpp"
@@ -98,7 +99,7 @@ TEST(MeshStore, OnlySizedNodesWithoutElementAreLoose) {
   EXPECT_TRUE(mesh.loose_nodes.contains(8));
 }
 
-TEST(MeshStore, TwoMeshesShareTheirNodesUntilOneTakesThem) {
+TEST(MeshStore, TwoMeshesShareTheirNodesUntilTheMixedOneIsCleared) {
   const plain_mesh block = make_block(shape::H8, 1);
   tet_mesh tets;
   mixed_mesh mixed;
@@ -109,16 +110,11 @@ TEST(MeshStore, TwoMeshesShareTheirNodesUntilOneTakesThem) {
   tets.set_node_position(7, {1, 1, 2});
   mixed.free_node(mixed.add_node({}, 1));
   EXPECT_EQ(tets.add_node({0.5, 0.5, 0.5}, 1), 8);
-
-  mixed.take_nodes();
-  tets.clear();
   EXPECT_TRUE(is_valid_mesh(mixed, {.volume = 1.25}));
   EXPECT_EQ(mixed.index_loose_nodes(id_list{8}), 1);
 
-  mixed.share_nodes(tets);
-  tets.add_node({}, 1);
   mixed.clear();
-  EXPECT_EQ(tets.node_count(), 1);
+  EXPECT_EQ(tets.node_count(), 9);
   EXPECT_EQ(mixed.node_count(), 0);
 }
 
@@ -127,6 +123,7 @@ TEST(NeighbourBuilding, LinksOnlyFacesThatAreMetOnceFromEachSide) {
   const auto pair = neighbours_by_face_hash(std::vector{above, below});
   ASSERT_TRUE(pair);
   EXPECT_THAT(*pair, ElementsAre(ElementsAre(no_id, no_id, no_id, 1), ElementsAre(no_id, no_id, no_id, 0)));
+  EXPECT_EQ(boundary_faces(std::vector{above, below}, *pair).size(), 6U);
   EXPECT_FALSE(neighbours_by_face_hash(std::vector<tet>{above, {1, 2, 0, 4}}));
   EXPECT_FALSE(neighbours_by_face_hash(std::vector<tet>{above, below, {2, 1, 0, 5}}));
 
