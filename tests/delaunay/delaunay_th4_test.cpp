@@ -171,6 +171,26 @@ TEST(regularize_mode, improves_a_given_mesh_and_keeps_its_orientation) {
   }
 }
 
+TEST(regularize_mode, keeps_the_interface_between_colours) {
+  const plain_mesh block = make_block(shape::T4, 3, 0.2);
+  tet_step_data given = tet_job{block.points}.record();
+  for (const element& e : block.elements) {
+    given.colors.push_back(given.connectM.cols() < 6 * 9 ? 1 : 2);
+    given.connectM.push_back({e[0], e[1], e[2], e[3]});
+  }
+  const auto volume_of_first = [](const tet_step_data& data) {
+    const std::vector<vec3> points = gridkit::to_points(data.pos);
+    const std::vector<tet> tets = gridkit::to_records<tet>(data.connectM);
+    double sum = 0;
+    for (element_id t = 0; t < tets.size(); ++t) sum += data.colors[t] == 1 ? volume(points, tets[t]) : 0;
+    return sum;
+  };
+  const tet_step_data data = meshed(given, {.mode = th4_mode::regularize});
+  ASSERT_TRUE(holds_mesh(data, 27));
+  EXPECT_EQ(data.hard_faces_total, 108U + 18);
+  EXPECT_NEAR(volume_of_first(data), volume_of_first(given), 1e-12);
+}
+
 TEST(tetrahedral_mode, fills_the_convex_hull_without_a_warning_or_a_new_node) {
   run_data data = cube_job(3).add_cube({1, 0.9, 1.2}, 1, facing::inward).record();
   run_tetrahedral_mode(true, data, root_context());

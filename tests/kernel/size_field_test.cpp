@@ -52,6 +52,17 @@ TEST_F(RidgeField, IsIntegratedAlongASegmentOnceItIsTheBackground) {
   EXPECT_TRUE(limited > 1 && limited < 1.5) << limited;
 }
 
+TEST_F(RidgeField, IsSampledInTheMeshWhereTheBackgroundHasAGap) {
+  std::vector<tag_type> tags;
+  for (const tet& t : kernel.elements()) tags.push_back(ridge(centroid(kernel.points(), t)) > 2 ? outside_tag : 0);
+  ASSERT_TRUE(kernel.load_background_mesh(kernel.elements(), tags));
+
+  const vec3 start{0, 1.3, 1.6};
+  EXPECT_NEAR(kernel.walker().segment_metric_length(start, {4, 1.3, 1.6}).value_or(0), 2 * std::log(3.0), 0.01);
+  EXPECT_NEAR(kernel.walker().segment_metric_length(start, {2, 1.3, 1.6}).value_or(0), std::log(3.0), 0.01);
+  EXPECT_FALSE(kernel.walker().segment_metric_length(start, {5, 1.3, 1.6}));
+}
+
 TEST_F(RidgeField, StaysPutInTheBackgroundWhileTheMeshChanges) {
   ASSERT_TRUE(kernel.load_background_mesh(kernel.elements()));
   const node_id middle = block_node(4, 2, 2, 2);
