@@ -4,18 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <numbers>
 
 #include <quor/brickwork/mesher.hpp>
+
+#include "grid_surface.hpp"
 
 using quor::brickwork::mesher;
 
 namespace {
 
 // ---- The part, in millimetres. Its surface is ruled by a grid that runs outwards, around and along the pipe.
-
-using grid_point = std::array<int, 3>;
 
 constexpr double bore_radius = 20, bend_radius = 70, step = 4;
 constexpr int steps_around = 44, wall_steps = 3, flange_steps = 6, flange_length = 3, leg_length = 8, bend_length = 26;
@@ -24,7 +23,7 @@ constexpr int pipe_length = 2 * leg_length + bend_length;
 bool is_solid(const grid_point& cell) {
   const auto [out, around, along] = cell;
   const bool in_flange = along < flange_length || along >= pipe_length - flange_length;
-  return along >= 0 && along < pipe_length && out >= 0 && out < (in_flange ? flange_steps : wall_steps);
+  return out < (in_flange ? flange_steps : wall_steps);
 }
 
 std::array<double, 3> position(const grid_point& p) {
@@ -36,44 +35,6 @@ std::array<double, 3> position(const grid_point& p) {
   return {reach * std::cos(bend) - straight * std::sin(bend), reach * std::sin(bend) + straight * std::cos(bend),
           radius * std::sin(turn)};
 }
-
-class elbow_surface {
-public:
-  elbow_surface() {
-    for (int along = 0; along < pipe_length; ++along)
-      for (int around = 0; around < steps_around; ++around)
-        for (int out = 0; is_solid({out, around, along}); ++out) add_bare_sides({out, around, along});
-  }
-
-  mesher::data_type data;
-
-private:
-  void add_bare_sides(const grid_point& cell) {
-    for (int axis = 0; axis < 3; ++axis)
-      for (int side = 0; side < 2; ++side) {
-        grid_point beyond = cell;
-        beyond[axis] += 2 * side - 1;
-        if (is_solid(beyond)) continue;
-        const auto corner = [&](int u, int v) {
-          grid_point p = cell;
-          p[axis] += side;
-          p[(axis + 1 + side) % 3] += u;
-          p[(axis + 2 - side) % 3] += v;
-          return node_at(p);
-        };
-        data.connectB.push_back({corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)});
-      }
-  }
-
-  unsigned node_at(grid_point p) {
-    p[1] %= steps_around;
-    const auto [entry, is_new] = ids_.try_emplace(p, data.pos.cols());
-    if (is_new) data.pos.push_back(position(p));
-    return entry->second;
-  }
-
-  std::map<grid_point, unsigned> ids_;
-};
 
 // ---- The handlers
 
@@ -92,7 +53,10 @@ void print(void* /*pass_thru*/, unsigned /*level*/, const char* text) { std::fpu
 }  // namespace
 
 int main() {
-  mesher::data_type data = elbow_surface().data;
+  mesher::data_type data = grid_surface({.cells = {flange_steps, steps_around, pipe_length},
+                                         .is_solid = is_solid,
+                                         .position = position,
+                                         .is_ring = true});
 
   double progress = 0;
   mesher elbow_mesher;
