@@ -31,7 +31,8 @@ public:
     /// The job:
     /// - 0 fills the domain bounded by `connectB` with a hex-dominant mesh
     /// - 1 regularises the mixed mesh given in `connectM`
-    /// - 2 gives the Delaunay tetrahedra of the hard nodes, with the triangles of `connectB` as faces and no new node
+    /// - 2 gives the Delaunay tetrahedra of the hard nodes' convex hull, with the triangles of `connectB` as faces and
+    ///   no new node
     ///
     /// With any other value, a run ends with error -101.
     unsigned mode = 0;
@@ -134,8 +135,10 @@ public:
     /// A record that shares the given nodes and boundary faces.
     data_type(const dense2D<double>& nodes, const dense2D<unsigned>& boundary_faces);
 
+    /// Duplicates the arrays of `other`.
     data_type(const data_type& other);
     data_type(data_type&&) noexcept = default;
+    /// Duplicates the arrays of `other`.
     data_type& operator=(const data_type& other);
     data_type& operator=(data_type&&) noexcept = default;
 
@@ -187,9 +190,12 @@ public:
     void print_info(display_handler_type handler) const;
   };
 
+  /// What the next `run` goes by.
   settings_type settings;
 
+  /// A mesher with the default settings.
   mesher() = default;
+  /// A mesher with a copy of the given settings.
   explicit mesher(const settings_type& initial_settings) : settings(initial_settings) {}
 
   /// Does the job that `settings.mode` names, on the caller's thread. It never throws: the outcome is in

@@ -39,7 +39,8 @@ struct run_figures {
   vector_fixed<double, 3> bbox_max{};  ///< The upper corner of the box round the boundary nodes.
 
   unsigned subdomains_count = 0;  ///< The largest entry of `colors`, plus one.
-  /// 1 or -1 (all bits set) when the outer faces of `connectB` all turn one way or all the other; else 0.
+  /// 1 when the outer faces of `connectB` all turn counter-clockwise seen from inside, -1 (all bits set) when they all
+  /// turn clockwise, else 0.
   unsigned boundary_orientation = 0;
 
   double init_time = 0;   ///< Seconds spent in initialisation.

@@ -29,7 +29,9 @@ public:
   using iterator = T*;
   using const_iterator = const T*;
 
+  /// An empty list.
   dense1D() = default;
+  /// `size` times `value`.
   explicit dense1D(std::size_t size, T value = {}) {
     if (!resize(size, value)) throw std::bad_alloc();
   }
@@ -37,24 +39,29 @@ public:
   explicit dense1D(std::span<const T> items) {
     if (!copy(items)) throw std::bad_alloc();
   }
+  /// A copy of `items`.
   dense1D(std::initializer_list<T> items) : dense1D(std::span(items.begin(), items.size())) {}
   /// A view of the caller's array, which must outlive the list and its copies.
   template <std::same_as<T> Item>
   dense1D(unsigned size, Item* items) noexcept : data_(items), size_(size) {}
 
+  /// Shares the items.
   dense1D(const dense1D&) = default;
   dense1D(dense1D&& other) noexcept { swap(other); }
+  /// Shares the items of `other`.
   dense1D& operator=(dense1D other) noexcept {
     swap(other);
     return *this;
   }
 
+  /// The most items that a list can hold.
   static constexpr std::size_t max_size() noexcept { return std::numeric_limits<unsigned>::max(); }
   unsigned size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   /// How many items the list can hold without allocating: none while its storage is shared.
   std::size_t capacity() const noexcept { return block_.unique() ? static_cast<std::size_t>(block_.end() - data_) : 0; }
 
+  /// The items, which are contiguous. Valid until the list is resized.
   T* data() noexcept { return data_; }
   const T* data() const noexcept { return data_; }
   iterator begin() noexcept { return data_; }
@@ -62,6 +69,7 @@ public:
   iterator end() noexcept { return data_ + size_; }
   const_iterator end() const noexcept { return data_ + size_; }
 
+  /// Item `i`, counted from 0. Only an assertion checks the index.
   T& operator[](std::size_t i) noexcept {
     assert(i < size_);
     return data_[i];
@@ -86,6 +94,7 @@ public:
     return true;
   }
 
+  /// Appends `value`.
   void push_back(T value) { push_back_n(value, 1); }
 
   /// Appends `count` times `value`.
@@ -108,6 +117,7 @@ public:
   /// Empties the list and lets go of its storage.
   void clear() noexcept { *this = dense1D(); }
 
+  /// Sets every item, also for the lists that share them.
   void fill(T value) noexcept { std::fill(begin(), end(), value); }
 
   /// A view of `count` items from `start` on: writing through it changes this list.
@@ -125,6 +135,7 @@ public:
     std::swap(size_, other.size_);
   }
 
+  /// The same items in the same order.
   friend bool operator==(const dense1D& a, const dense1D& b) noexcept { return std::ranges::equal(a, b); }
 
 private:

@@ -22,7 +22,9 @@ class dense2D {
 public:
   using value_type = T;
 
+  /// A 0 x 0 matrix.
   dense2D() = default;
+  /// A matrix whose entries are all `value`.
   dense2D(std::size_t rows, std::size_t cols, T value = {}) {
     if (!resize(rows, cols, value)) throw std::bad_alloc();
   }
@@ -31,18 +33,23 @@ public:
     for (const auto& column : columns) push_back(column);
   }
 
+  /// Shares the entries.
   dense2D(const dense2D&) = default;
   dense2D(dense2D&& other) noexcept { swap(other); }
+  /// Shares the entries of `other`.
   dense2D& operator=(dense2D other) noexcept {
     swap(other);
     return *this;
   }
 
+  /// The length of a column.
   unsigned rows() const noexcept { return rows_; }
+  /// The number of nodes, faces or elements.
   unsigned cols() const noexcept { return cols_; }
   /// Whether the matrix has no entry. It may still have rows or columns.
   bool empty() const noexcept { return rows_ == 0 || cols_ == 0; }
 
+  /// An entry, counted from 0. Only an assertion checks the indices.
   T& operator()(std::size_t row, std::size_t col) noexcept {
     assert(row < rows_ && col < cols_);
     return items_[col * stride_ + row];
@@ -88,6 +95,7 @@ public:
     if (!resize(rows, cols + 1)) throw std::bad_alloc();
     std::ranges::copy(column, col(cols).begin());
   }
+  /// Appends a column given in braces, as in `pos.push_back({x, y, z})`.
   void push_back(std::initializer_list<T> column) { push_back(std::span(column.begin(), column.size())); }
 
   /// Takes a copy of `other` into new storage.
@@ -104,6 +112,7 @@ public:
   /// Makes the matrix 0 x 0 and lets go of its storage.
   void clear() noexcept { *this = dense2D(); }
 
+  /// Sets every entry, also for the matrices that share them.
   void fill(T value) noexcept {
     for (unsigned j = 0; j < cols_; ++j) std::ranges::fill(col(j), value);
   }

@@ -23,8 +23,10 @@ public:
 
   /// Counts a value. A NaN counts as smaller than every bin and stays out of the minimum, maximum and mean.
   void process(double value) noexcept;
+  /// Counts each of the values.
   void process(std::span<const double> values) noexcept;
 
+  /// The number of bins.
   unsigned bins() const noexcept { return static_cast<unsigned>(hits_.size()); }
   /// The number of values in a bin.
   unsigned hits(unsigned bin) const { return hits_[bin]; }
