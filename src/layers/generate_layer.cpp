@@ -55,7 +55,7 @@ private:
   double trial_score(element_selector& selector, face_id f) const {
     const auto trial = build_element_on_face(selector, f, build_kind::trial);
     if (!trial) return 0;
-    work_.kernel.remove_nodes(trial->new_nodes);
+    for (node_id node : trial->new_nodes) work_.kernel.free_node(node);
     return trial->score;
   }
 

@@ -6,8 +6,8 @@ namespace quor::brickwork {
 
 id_list face_registry::used_nodes() const {
   id_list nodes;
-  for (node_id node = 0; node < node_uses_.size(); ++node)
-    if (node_uses_[node] > 0) nodes.push_back(node);
+  for (node_id node = 0; node < nodes_.size(); ++node)
+    if (nodes_[node].uses > 0) nodes.push_back(node);
   return nodes;
 }
 
@@ -55,10 +55,7 @@ face_registry::addition face_registry::add_face(const face& f) {
     faces_[id] = f;
     free_ids_.pop_back();
   }
-  for (node_id node : nodes_of(faces_[id])) {
-    if (node >= node_uses_.size()) node_uses_.resize(node + 1);
-    ++node_uses_[node];
-  }
+  register_face_nodes(faces_[id]);
   register_face_sides(id);
   return {id, true};
 }
@@ -88,7 +85,8 @@ bool face_registry::remove_face(face f) {
   free_ids_.push_back(*id);
   ids_.erase(f);
   unregister_face_sides(*id);
-  for (node_id node : nodes_of(f)) --node_uses_[node];
+  for (node_id node : nodes_of(f))
+    if (--nodes_[node].uses == 0) nodes_[node] = {};
   faces_[*id][0] = no_id;
   return true;
 }
@@ -119,7 +117,7 @@ void face_registry::compact() {
 
 void face_registry::clear_faces() {
   faces_.clear();
-  node_uses_.clear();
+  nodes_.clear();
   clear_indexes();
 }
 
@@ -128,6 +126,17 @@ void face_registry::clear_indexes() {
   ids_.clear();
   first_sides_.clear();
   diagonals_.clear();
+}
+
+void face_registry::register_face_nodes(const face& f) {
+  const unsigned count = node_count(f);
+  for (unsigned k = 0; k < count; ++k) {
+    if (f[k] >= nodes_.size()) nodes_.resize(f[k] + 1);
+    node_entry& entry = nodes_[f[k]];
+    ++entry.uses;
+    entry.along_sides |= filter_of(f[(k + 1) % count]) | filter_of(f[(k + count - 1) % count]);
+    if (count == 4) entry.across_diagonals |= filter_of(f[(k + 2) % 4]);
+  }
 }
 
 void face_registry::register_face_sides(face_id id) {

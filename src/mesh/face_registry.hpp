@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <span>
 
@@ -39,13 +41,13 @@ public:
   }
 
   /// The number of live faces that hold the node.
-  unsigned node_uses(node_id node) const { return node < node_uses_.size() ? node_uses_[node] : 0; }
+  unsigned node_uses(node_id node) const { return node < nodes_.size() ? nodes_[node].uses : 0; }
   /// The nodes of the live faces, ascending.
   id_list used_nodes() const;
 
   /// The face in this orientation.
   std::optional<face_id> find_face(const face& f) const {
-    const auto* entry = all_used(nodes_of(f)) ? ids_.find(f) : nullptr;
+    const auto* entry = may_have_face(f) ? ids_.find(f) : nullptr;
     return entry ? std::optional(entry->value) : std::nullopt;
   }
 
@@ -57,7 +59,7 @@ public:
 
   /// A quadrangle that has this diagonal.
   std::optional<face_id> find_diagonal_face(const edge& diagonal) const {
-    const auto* entry = all_used(diagonal) ? diagonals_.find(diagonal) : nullptr;
+    const auto* entry = may_join(diagonal, &node_entry::across_diagonals) ? diagonals_.find(diagonal) : nullptr;
     return entry ? std::optional(entry->value) : std::nullopt;
   }
 
@@ -97,18 +99,32 @@ private:
   /// Side k of a face has the code 4 * id + k.
   using side_code = id_type;
 
-  bool all_used(id_span nodes) const {
-    for (node_id node : nodes)
-      if (node_uses(node) == 0) return false;
-    return true;
+  /// A superset of some nodes, as one bit for each class of ids.
+  using node_filter = std::uint32_t;
+  static constexpr node_filter filter_of(node_id node) { return node_filter{1} << (same_id::hash(node) >> 27); }
+
+  /// Most look-ups fail, and what a node remembers of its partners refuses them without a visit to the tables.
+  /// It forgets them only with its last face.
+  struct node_entry {
+    unsigned uses = 0;
+    node_filter along_sides = 0, across_diagonals = 0;
+  };
+
+  bool may_join(const edge& e, node_filter node_entry::*partners) const {
+    return std::max(e[0], e[1]) < nodes_.size() && (nodes_[e[0]].*partners & filter_of(e[1])) != 0 &&
+           (nodes_[e[1]].*partners & filter_of(e[0])) != 0;
+  }
+  bool may_have_face(const face& f) const {
+    return may_join({f[0], f[2]}, is_triangle(f) ? &node_entry::along_sides : &node_entry::across_diagonals);
   }
 
   side_code first_side(const edge& e) const {
-    const auto* entry = all_used(e) ? first_sides_.find(e) : nullptr;
+    const auto* entry = may_join(e, &node_entry::along_sides) ? first_sides_.find(e) : nullptr;
     return entry ? entry->value : no_id;
   }
 
   face_across best_face_across(point_span points, const face& f, unsigned side) const;
+  void register_face_nodes(const face& f);
   void clear_indexes();
   void register_face_sides(face_id id);
   void unregister_face_sides(face_id id);
@@ -120,7 +136,7 @@ private:
   edge_map<side_code> first_sides_;
   std::vector<side_code> next_sides_;
   edge_map<face_id> diagonals_;
-  std::vector<unsigned> node_uses_;
+  std::vector<node_entry> nodes_;
 };
 
 }  // namespace quor::brickwork

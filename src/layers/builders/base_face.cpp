@@ -19,10 +19,19 @@ facing facing_of(const layer_site& site, const face& f) {
   return {f, normalised(face_normal(site.kernel.points(), f))};
 }
 
+bool is_plane(const layer_site& site, const face& f) {
+  return is_triangle(f) || quad_flatness(site.kernel.points(), f) > plane_flatness;
+}
+
 }  // namespace
 
 base_face::base_face(const layer_site& site, face_id id, tag_type tag, build_kind kind)
-    : site_(&site), id_(id), tag_(tag), kind_(kind), own_(facing_of(site, site.front[id])) {}
+    : site_(&site),
+      id_(id),
+      tag_(tag),
+      kind_(kind),
+      own_(facing_of(site, site.front[id])),
+      wants_flat_faces_(site.layer_nodes && is_plane(site, own_.nodes)) {}
 
 std::optional<base_face> base_face::prepare_base_face(const layer_site& site, face_id id, tag_type tag,
                                                       build_kind kind) {
@@ -49,11 +58,6 @@ bool base_face::add_side_face(unsigned side, const face_across& across) {
   for (const edge& e : sides_of(other))
     if (!std::ranges::all_of(e, is_base_node)) side_edges_.push_back(e);
   return true;
-}
-
-bool base_face::wants_flat_faces() const {
-  return site_->layer_nodes &&
-         (is_triangle(nodes()) || quad_flatness(site_->kernel.points(), nodes()) > plane_flatness);
 }
 
 double base_face::edge_weight(const edge& e) const {

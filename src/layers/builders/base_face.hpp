@@ -56,7 +56,7 @@ public:
   id_span side_nodes() const { return {side_nodes_.data(), side_nodes_.size()}; }
 
   /// Whether the builders should try to keep the element's quadrangles plane.
-  bool wants_flat_faces() const;
+  bool wants_flat_faces() const { return wants_flat_faces_; }
 
   /// How much an element gains by having this edge or face: more than 1 if the front has it already, less if it joins
   /// hard nodes without being hard. All its nodes must exist; a face is oriented into the element.
@@ -72,6 +72,7 @@ private:
   tag_type tag_;
   build_kind kind_;
   facing own_;
+  bool wants_flat_faces_;
   std::array<std::optional<facing>, 4> side_faces_;
   static_vector<node_id, 8> side_nodes_;
   static_vector<edge, 12> side_edges_;

@@ -39,7 +39,7 @@ void candidate_passes::metric_distance_pass(node_id a) {
   pool_.reweigh([&](const candidate_point& x) {
     const double fit =
         metric_length_ratio(point(a), x.point.position, site_.kernel.size(a), x.point.size, length_form::folded);
-    return std::pow(fit, 1 - site_.layer_weight);
+    return site_.power(fit, 1 - site_.layer_weight);
   });
 }
 
@@ -50,7 +50,7 @@ void candidate_passes::edge_weight_pass(node_id a) {
 /// 0 up to the angle tolerance, 1 at a right angle.
 double candidate_passes::rise_factor(double sine) const {
   const double rise = (sine - angle_tolerance_sin) * (1 / (1 - angle_tolerance_sin));
-  return rise > 0 ? std::pow(rise, 2 * site_.layer_weight) : 0;
+  return rise > 0 ? site_.power(rise, 2 * site_.layer_weight) : 0;
 }
 
 void candidate_passes::cone_pass(const vec3& apex, const facing& f) {

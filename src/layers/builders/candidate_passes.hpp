@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include <algorithm>
 
 #include "layers/builders/base_face.hpp"
 #include "layers/builders/candidate_pool.hpp"
@@ -64,8 +64,8 @@ public:
   }
 
 private:
-  static double quality_factor(double quality, double exponent) {
-    return quality >= quality_floor ? std::pow(quality, exponent) : 0;
+  double quality_factor(double quality, double exponent) const {
+    return quality >= quality_floor ? site_.power(quality, exponent) : 0;
   }
   double rise_factor(double sine) const;
   void cone_pass(const vec3& apex, const facing& f);

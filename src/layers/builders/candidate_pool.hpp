@@ -36,12 +36,8 @@ public:
 
   /// Multiplies each weight by `factor(candidate)`, and drops those that are then not positive.
   void reweigh(auto factor) {
-    auto kept = candidates_.begin();
-    for (candidate_point& candidate : candidates_) {
-      candidate.weight *= factor(candidate);
-      if (candidate.weight > 0) *kept++ = candidate;
-    }
-    candidates_.erase(kept, candidates_.end());
+    for (candidate_point& candidate : candidates_) candidate.weight *= factor(candidate);
+    drop_if([](const candidate_point& candidate) { return !(candidate.weight > 0); });
   }
 
   void drop_if(auto is_unfit) { std::erase_if(candidates_, is_unfit); }

@@ -1,6 +1,5 @@
 #include "layers/builders/element_builder.hpp"
 
-#include "core/id_lists.hpp"
 #include "layers/builders/candidate_passes.hpp"
 
 namespace quor::brickwork {
@@ -46,14 +45,15 @@ void weigh_side_pool(const base_face& base, unsigned side, id_span near_nodes, c
 }
 
 void fill_pools(element_builder& builder, const base_face& base, footing above, auto weigh) {
+  stamp_array& listed = base.site().kernel.stamps();
+  listed.new_stamp();
   builder.near_nodes.clear();
   builder.pools.back().clear();  // A triangle leaves it unused.
   for (unsigned k = 0; k < base.corner_count(); ++k) {
     const id_span near_nodes = builder.search.fill_pool(base, above, k, builder.pools[k]);
     weigh(base, k, near_nodes, builder.pools[k]);
-    append(builder.near_nodes, near_nodes);
+    for (node_id node : near_nodes) listed.append_unique(builder.near_nodes, node);
   }
-  sort_unique(builder.near_nodes);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct element_builder {
 
   candidate_search search;
   top_pools pools;
-  id_list near_nodes;  ///< Those near any of the pools, ascending.
+  id_list near_nodes;  ///< Those near any of the pools, each once.
 
   top_pools open_pools;    ///< What a choice of tops has left of `pools`.
   candidate_pool scratch;  ///< For an apex, or for weighing one candidate.

@@ -1,6 +1,7 @@
 // What the builders of a layer are given, and what they hand back.
 #pragma once
 
+#include "core/power_cache.hpp"
 #include "kernel/delaunay_mgr.hpp"
 #include "layers/layer_points.hpp"
 #include "mesh/face_registry.hpp"
@@ -15,8 +16,9 @@ struct layer_site {
   const face_registry& front;          ///< As it was at the start of the layer.
   const face_registry& working_front;  ///< With the stalled faces, and moved across the elements of this layer.
   const layer_points& points;
-  double layer_weight = 0.6;  ///< Weighs shape (1) against the fit of the edges to the sizes (0).
-  bool layer_nodes = false;   ///< Favours flat faces.
+  double layer_weight = 0.6;    ///< Weighs shape (1) against the fit of the edges to the sizes (0).
+  bool layer_nodes = false;     ///< Favours flat faces.
+  mutable power_cache power{};  ///< Each build on a face weighs much the same candidates as the last.
 };
 
 /// A trial only scores a face. The build whose element enters the layer searches harder.
