@@ -84,7 +84,9 @@ public:
   int read(dense2D<T>& matrix) {
     matrix.clear();
     unsigned cols = 0, rows = 0;
-    if (!read_dimension(cols) || !read_dimension(rows)) return unreadable;
+    // Without columns, the rows take no room in the file.
+    if (!read_dimension(cols, largest_count_) || !read_dimension(rows, cols == 0 ? INT_MAX : largest_count_))
+      return unreadable;
     skip('[');
     dense1D<T> entries;
     while (entries.size() < std::uintmax_t{rows} * cols)
@@ -102,7 +104,7 @@ public:
   int read(dense1D<T>& list) {
     list.clear();
     unsigned count = 0;
-    if ((at_digit() && !read_count(count)) || !skip('[')) return unreadable;
+    if ((at_digit() && !read_count(count, largest_count_)) || !skip('[')) return unreadable;
     while (!skip(']'))
       if (!read_value(list)) return unreadable;
     return static_cast<int>(std::min<unsigned>(list.size(), INT_MAX));
@@ -118,12 +120,12 @@ private:
 
   bool skip(char wanted) { return next_character() == wanted && in_.ignore(); }
 
-  bool read_count(unsigned& count) { return in_ >> count && count <= largest_count_; }
+  bool read_count(unsigned& count, std::uintmax_t largest) { return in_ >> count && count <= largest; }
 
   /// One character of any kind, such as the "x", may stand before it.
-  bool read_dimension(unsigned& count) {
+  bool read_dimension(unsigned& count, std::uintmax_t largest) {
     if (!at_digit()) in_.ignore();
-    return read_count(count);
+    return read_count(count, largest);
   }
 
   template <class T>
