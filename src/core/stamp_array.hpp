@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ids.hpp"
@@ -70,6 +72,27 @@ public:
     for (id_type id : ids)
       if (visit(id)) ids[kept++] = id;
     ids.resize(kept);
+  }
+
+  /// Marks ids without checking their range. It is valid until the array is next used.
+  class dense_walk {
+  public:
+    /// Marks the id, and tells whether it was not yet marked.
+    bool visit(id_type id) { return std::exchange(marks_[id], stamp_) != stamp_; }
+
+  private:
+    friend class stamp_array;
+    dense_walk(std::span<std::uint32_t> marks, std::uint32_t stamp) : marks_(marks), stamp_(stamp) {}
+
+    std::span<std::uint32_t> marks_;
+    std::uint32_t stamp_;
+  };
+
+  /// Starts a walk over ids below `count`.
+  dense_walk new_dense_walk(id_type count) {
+    new_stamp();
+    if (count > marks_.size()) marks_.resize(count + growth_step, unmarked);
+    return {marks_, stamp_};
   }
 
   void reserve(id_type ids) { marks_.reserve(ids + growth_step); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 namespace quor::brickwork {
@@ -59,6 +60,18 @@ struct node_octree::place {
     for (unsigned axis = 0; axis < 3; ++axis)
       if (corner[axis] > box.high[axis] || corner[axis] + side() < box.low[axis]) return false;
     return true;
+  }
+
+  /// One bit for each child that the box reaches.
+  unsigned octants_met(const grid_box& box) const {
+    constexpr std::array<unsigned, 3> lower_octants{0b01010101, 0b00110011, 0b00001111};
+    unsigned met = 0xFF;
+    for (unsigned axis = 0; axis < 3; ++axis) {
+      const std::uint32_t middle = corner[axis] + side() / 2;
+      if (box.low[axis] > middle) met &= ~lower_octants[axis];
+      if (box.high[axis] < middle) met &= lower_octants[axis];
+    }
+    return met;
   }
 
   bool lies_in(const grid_box& box) const {
@@ -215,7 +228,7 @@ public:
     first_octant_ = 0;
     if (nearest_) return nearest_;
 
-    search(place{});
+    search_outwards(parent);
     searched_ = place{}.cell;
     return nearest_;
   }
@@ -233,6 +246,22 @@ private:
     for (unsigned axis = 1; axis < 3; ++axis)
       if (tree_.scale_[axis] > tree_.scale_[thinnest]) thinnest = axis;
     return thinnest;
+  }
+
+  /// Searches the whole tree within a growing radius. With none, the search would start in a far corner, and improve on
+  /// its find in leaf after leaf on the way back.
+  void search_outwards(const place& empty) {
+    for (unsigned level = empty.level - 1; level < root_level && !nearest_; ++level) {
+      const double radius = std::ldexp(1 / tree_.scale_[thinnest_axis()], static_cast<int>(level));
+      search_within(radius * radius);
+    }
+    if (!nearest_) search_within(std::numeric_limits<double>::max());
+  }
+
+  void search_within(double squared_radius) {
+    least_squared_distance_ = squared_radius;
+    shrink_box();
+    search(place{});
   }
 
   void shrink_box() { box_ = tree_.grid_box_around(centre_, std::sqrt(least_squared_distance_)); }
@@ -258,7 +287,12 @@ private:
       if (scan(contents)) shrink_box();
       return;
     }
-    for (unsigned k = 0; k < octants; ++k) search(at.child(contents, (first_octant_ + k) % octants));
+    const unsigned met = at.octants_met(box_);
+    for (unsigned k = 0; k < octants; ++k) {
+      const unsigned octant = (first_octant_ + k) % octants;
+      if ((met >> octant & 1) != 0 && !tree_.cells_[contents.child(octant)].is_empty())
+        search(at.child(contents, octant));
+    }
   }
 
   const node_octree& tree_;
@@ -312,20 +346,8 @@ struct node_octree::box_search {
         if (accepts(node) && (whole || is_in_box((*tree.points_)[node], low, high))) found.push_back(node);
       return;
     }
-    for (unsigned met = octants_met(at); met != 0; met &= met - 1)
+    for (unsigned met = at.octants_met(box); met != 0; met &= met - 1)
       search(at.child(contents, static_cast<unsigned>(std::countr_zero(met))));
-  }
-
-  /// One bit for each child that the box reaches.
-  unsigned octants_met(const place& at) const {
-    constexpr std::array<unsigned, 3> lower_octants{0b01010101, 0b00110011, 0b00001111};
-    unsigned met = 0xFF;
-    for (unsigned axis = 0; axis < 3; ++axis) {
-      const std::uint32_t middle = at.corner[axis] + at.side() / 2;
-      if (box.low[axis] > middle) met &= ~lower_octants[axis];
-      if (box.high[axis] < middle) met &= lower_octants[axis];
-    }
-    return met;
   }
 };
 

@@ -189,7 +189,7 @@ template <solid Element>
 bool all_above(point_span points, std::span<const Element> elements, double threshold, std::vector<double>& qualities) {
   qualities.clear();
   for (const Element& e : elements) {
-    qualities.push_back(shape_quality(points, e));
+    qualities.push_back(shape_quality(points, e, threshold));
     if (qualities.back() <= threshold) return false;
   }
   return true;

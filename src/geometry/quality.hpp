@@ -58,7 +58,7 @@ double min_quality(point_span points, std::span<const tet> elements, double cuto
 double min_quality(point_span points, std::span<const element> elements, double cutoff = no_cutoff);
 
 /// Whether every element has a quality strictly above `threshold`. `qualities` is replaced by their qualities, up to
-/// and including the first that fails.
+/// and including the first that fails, for which `threshold` is the cutoff.
 bool qualities_above(point_span points, std::span<const tet> elements, double threshold,
                      std::vector<double>& qualities);
 bool qualities_above(point_span points, std::span<const element> elements, double threshold,

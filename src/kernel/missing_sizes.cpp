@@ -1,8 +1,8 @@
 #include "kernel/missing_sizes.hpp"
 
+#include "core/bit_vector.hpp"
 #include "gridkit/gridkit3d.hpp"
 #include "gridkit/node_detector.hpp"
-#include "mesh/element_sets.hpp"
 #include "mesh/walks.hpp"
 
 namespace quor::brickwork {
@@ -18,14 +18,15 @@ void filter_nodes_by_size(const tet_mesh& mesh, id_list& nodes, with_size wanted
 }
 
 id_list donors_around(const tet_mesh& mesh, id_span nodes) {
-  id_list donors, ball, neighbours;
+  bit_vector near;
+  id_list ball;
   for (node_id node : nodes) {
     element_ball(mesh, node, ball);
-    nodes_of_elements(mesh, ball, neighbours);
-    filter_nodes_by_size(mesh, neighbours, with_size::yes);
-    append(donors, neighbours);
+    for (element_id t : ball)
+      for (node_id corner : mesh.element(t)) near.set(corner);
   }
-  sort_unique(donors);
+  id_list donors = near.flagged_ids();
+  filter_nodes_by_size(mesh, donors, with_size::yes);
   return donors;
 }
 

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "mesh/carrying_tets.hpp"
-#include "mesh/walks.hpp"
-
 namespace quor::brickwork {
 namespace {
 
@@ -12,10 +9,6 @@ namespace {
 face smallest_node_first(face quad) {
   std::rotate(quad.begin(), std::min_element(quad.begin(), quad.end()), quad.end());
   return quad;
-}
-
-bool all_present(const tet_mesh& tets, const skin_triangles& skin) {
-  return std::ranges::all_of(skin, [&](const triangle& t) { return find_tet_of_triangle(tets, t).has_value(); });
 }
 
 }  // namespace
@@ -33,21 +26,25 @@ skin_state skin_recovery::candidate_faces_present(const element& candidate, id_t
     has_diagonals &= state == skin_state::present;
   }
   if (!has_diagonals) return skin_state::incomplete;
-  if (all_present(tets_, skin_)) return skin_state::present;
+  if (is_skin_present()) return skin_state::present;
 
   missing_.assign(skin_.begin(), skin_.end());
   id_type set_aside = 0;
   worker_.recover_faces(missing_, set_aside, allowance, steiner_nodes);
   if (set_aside > 0) return skin_state::impossible;
   // Making one triangle may have destroyed another.
-  return missing_.empty() && all_present(tets_, skin_) ? skin_state::present : skin_state::incomplete;
+  return missing_.empty() && is_skin_present() ? skin_state::present : skin_state::incomplete;
+}
+
+bool skin_recovery::is_skin_present() {
+  return std::ranges::all_of(skin_, [&](const triangle& t) { return finder_.find(t).has_value(); });
 }
 
 /// Whether this split of the quadrangle is that of a wall, or of the elements already formed behind it.
-bool skin_recovery::is_settled(const face& quad, unsigned corner) const {
+bool skin_recovery::is_settled(const face& quad, unsigned corner) {
   const auto is_border = [&](const triangle& half) {
     if (tets_.hard_input.is_hard_face(half)) return true;
-    const auto beside = tets_of_triangle(tets_, half);
+    const auto beside = finder_.beside(half);
     return beside.full() && tets_.is_frozen(beside[0]) != tets_.is_frozen(beside[1]);
   };
   return is_border(corner_triangle(quad, corner)) && is_border(corner_triangle(quad, corner + 2));
@@ -62,7 +59,7 @@ skin_state skin_recovery::add_halves(const face& quad, id_type allowance, id_lis
   // With both diagonals in the mesh, the wrong one would leave a flat tetrahedron behind the quadrangle.
   if (is_settled(quad, 1)) return split_from(1);
   for (unsigned corner : {0U, 1U})
-    if (find_element_with_edge(tets_, {quad[corner], quad[corner + 2]})) return split_from(corner);
+    if (finder_.find(edge{quad[corner], quad[corner + 2]})) return split_from(corner);
   for (unsigned corner : {0U, 1U}) {
     const recovery_result result = worker_.try_make_edge({quad[corner], quad[corner + 2]}, allowance, steiner_nodes);
     if (result == recovery_result::present) return split_from(corner);

@@ -4,6 +4,7 @@
 
 #include "delaunay/recovery/delaunay_th4_bdry.hpp"
 #include "layers/tet_cluster.hpp"
+#include "mesh/carrying_tets.hpp"
 
 namespace quor::brickwork {
 
@@ -25,11 +26,13 @@ public:
   const skin_triangles& skin() const { return skin_; }
 
 private:
-  bool is_settled(const face& quad, unsigned corner) const;
+  bool is_skin_present();
+  bool is_settled(const face& quad, unsigned corner);
   skin_state add_halves(const face& quad, id_type allowance, id_list& steiner_nodes);
 
   const delaunay_mgr& tets_;
   delaunay_th4_bdry& worker_;
+  tet_finder finder_{tets_};
   skin_triangles skin_;
   std::vector<triangle> missing_;
 };

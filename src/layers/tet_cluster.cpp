@@ -8,7 +8,9 @@ namespace quor::brickwork {
 namespace {
 
 bool holds(const skin_triangles& skin, const triangle& t) {
-  return std::ranges::any_of(skin, [&](const triangle& own) { return compare_triangles(own, t) == 1; });
+  const auto sum = [](const triangle& nodes) { return nodes[0] + nodes[1] + nodes[2]; };
+  return std::ranges::any_of(skin,
+                             [&](const triangle& own) { return sum(own) == sum(t) && compare_triangles(own, t) == 1; });
 }
 
 }  // namespace

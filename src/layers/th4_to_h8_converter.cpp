@@ -7,7 +7,7 @@
 #include "geometry/quality.hpp"
 #include "layers/skin_recovery.hpp"
 #include "layers/tet_cluster.hpp"
-#include "mesh/walks.hpp"
+#include "mesh/ball_search.hpp"
 #include "optim/star_mover.hpp"
 #include "optim/tet_schedule.hpp"
 
@@ -108,12 +108,9 @@ private:
     return outcome::formed;
   }
 
-  bool has_unused_tet(node_id node) {
+  bool has_unused_tet(node_id node) const {
     const auto unused = [&](element_id t) { return !converter_.used_tets_.test(t); };
-    if (!kernel_.is_attached(node)) return false;
-    if (unused(kernel_.node_element(node))) return true;
-    element_ball(kernel_, node, ball_);
-    return std::ranges::any_of(ball_, unused);
+    return search_ball(kernel_, node, kernel_.node_element(node), unused).has_value();
   }
 
   node_budget spare_nodes() const {
@@ -137,7 +134,6 @@ private:
   bool missed_good_candidate_ = false;
   /// The Steiner nodes made for one candidate, in one pass, and in the passes before.
   id_list candidate_nodes_, pass_nodes_, steiner_nodes_;
-  id_list ball_;
 };
 
 th4_to_h8_converter::th4_to_h8_converter(delaunay_mgr& kernel, mixed_mesh& mesh, const run_context& context)

@@ -11,6 +11,26 @@ using tet_pair = std::array<element_id, 2>;
 /// The tetrahedra on either side of a triangle; none when it is not a face of the mesh.
 static_vector<element_id, 2> tets_of_triangle(const tet_mesh& mesh, const triangle& t);
 
+/// Looks up edges and triangles that lie close together: each search starts where the last one ended, if it can.
+/// The mesh may change between two searches.
+class tet_finder {
+public:
+  explicit tet_finder(const tet_mesh& mesh) : mesh_(mesh) {}
+
+  /// Any tetrahedron that holds the nodes.
+  std::optional<element_id> find(const edge& e);
+  std::optional<element_id> find(const triangle& t);
+
+  /// The tetrahedra on either side of a triangle of three different nodes, in any order.
+  static_vector<element_id, 2> beside(const triangle& t);
+
+private:
+  std::optional<element_id> find_holder(const auto& nodes);
+
+  const tet_mesh& mesh_;
+  element_id last_ = no_id;
+};
+
 std::optional<element_id> tet_in_front_of(const tet_mesh& mesh, const triangle& t);
 
 /// A tetrahedron that holds the three nodes, which need not differ, nor be nodes of the store.

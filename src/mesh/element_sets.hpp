@@ -80,9 +80,6 @@ void neighbours_in_element(const solid auto& record, node_id node, id_list& neig
 void neighbours_in_elements(const std::ranges::range auto& records, node_id node, id_list& neighbours) {
   for (const auto& record : records) neighbours_in_element(record, node, neighbours);
 }
-void neighbours_in_elements(const auto& mesh, id_span ids, node_id node, id_list& neighbours) {
-  for_each_listed(mesh, ids, [&](const auto& record) { neighbours_in_element(record, node, neighbours); });
-}
 
 /// Appends the neighbours of local node `corner` that do not carry the current stamp, and stamps them.
 void node_neighbours_unique(const solid auto& record, unsigned corner, stamp_array& stamps, id_list& neighbours) {

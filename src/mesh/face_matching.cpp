@@ -1,5 +1,7 @@
 #include "mesh/face_matching.hpp"
 
+#include <algorithm>
+
 #include "mesh/node_keys.hpp"
 
 namespace quor::brickwork {
@@ -28,6 +30,7 @@ std::optional<face_match> match_element_face(const element& e, const triangle& t
   std::optional<face_match> match;
   for (unsigned k = 0, n = face_count(e); k < n; ++k) {
     const face nodes = element_face(e, k);
+    if (!std::ranges::all_of(t, [&](node_id node) { return has_node(nodes, node); })) continue;
     const face_overlap overlap = compare_faces(nodes, triangle_face(t));
     if (overlap.sign != sign) continue;
     if (match) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "optim/edge_collapse.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "geometry/quality.hpp"
@@ -27,7 +26,7 @@ bool closed_ball(const mixed_mesh& mesh, node_id node, bool conformal, id_list& 
 struct loose_end {
   node_id node;
   id_span ball;
-  id_span others;  ///< The other nodes of the ball, ascending.
+  id_span others;  ///< The other nodes of the ball, each once.
   double quality;  ///< The worst in the ball.
   double fit;      ///< The worst of its edges.
 };
@@ -42,14 +41,13 @@ public:
     if (opt_.changed_nodes.test(node) || !closed_ball(opt_.mesh, node, rules_.conformal, ball)) return std::nullopt;
     double fit = rules_.edge_fit;
     if (opt_.params.weighs_lengths()) {
-      others.clear();
-      neighbours_in_elements(opt_.mesh, ball, node, others);
-      sort_unique(others);
-      std::erase(others, far_end);
+      stamp_array& seen = start_list(others, far_end);
+      for_each_listed(opt_.mesh, ball, [&](const auto& record) {
+        if (const auto corner = node_index(record, node)) node_neighbours_unique(record, *corner, seen, others);
+      });
       fit = std::min(fit, opt_.params.worst_fit(opt_.mesh, node, others));
     }
-    nodes_of_elements(opt_.mesh, ball, others);
-    std::erase(others, node);
+    collect_unmarked_nodes(opt_.mesh, ball, start_list(others, node), others);
     return loose_end{node, ball, others, opt_.mesh.min_stored_quality(ball), fit};
   }
 
@@ -57,12 +55,12 @@ public:
     work_.collapse_ids.assign(a.ball.begin(), a.ball.end());
     append(work_.collapse_ids, b.ball);
     sort_unique(work_.collapse_ids);
-    work_.nodes.clear();
-    std::ranges::set_union(a.others, b.others, std::back_inserter(work_.nodes));
+    collect_unmarked_nodes(opt_.mesh, work_.collapse_ids, start_list(work_.nodes, a.node), work_.nodes);
     take_old_configuration(std::min(a.quality, b.quality), std::min(a.fit, b.fit));
 
     add_middle_node(opt_, {a.node, b.node}, middle);
-    const auto ratio = try_collapse({a.node, b.node, middle->id()}, work_.nodes);
+    const node_merge merge{a.node, b.node, middle->id()};
+    const auto ratio = is_fit(merge) ? gain_of(merge, work_.nodes) : std::nullopt;
     if (!ratio) middle.reset();
     return ratio;
   }
@@ -72,16 +70,39 @@ public:
     work_.collapse_ids.assign(end.ball.begin(), end.ball.end());
     take_old_configuration(end.quality, end.fit);
     rank_collapse_targets(opt_.mesh, opt_.params, end.node, end.others, work_.ranking);
-    for (id_type k = 0; k < std::min(rules_.most_targets, count_of(work_.ranking)); ++k) {
+    const id_type targets = std::min(rules_.most_targets, count_of(work_.ranking));
+    bool all_unfit = true;
+    for (id_type k = unfit_targets(end.node); k < targets; ++k) {
       const node_id target = work_.ranking[k].second;
-      if (const auto ratio = try_collapse({end.node, target, target}, end.others)) return ratio;
+      const node_merge merge{end.node, target, target};
+      if (!is_fit(merge)) continue;
+      all_unfit = false;
+      if (const auto ratio = gain_of(merge, end.others)) return ratio;
+    }
+    if (all_unfit && opt_.unfit_targets != nullptr) {
+      unsigned& known = opt_.unfit_targets->insert({end.node, 0}).entry->value;
+      known = std::max(known, rules_.most_targets);
     }
     return std::nullopt;
+  }
+
+  /// Whether it is known that `node` cannot go as long as the other end of its edge stays.
+  bool is_stuck(node_id node, node_id far_end) const {
+    return opt_.changed_nodes.test(far_end) && unfit_targets(node) >= rules_.most_targets;
   }
 
 private:
   /// Fewer new elements than this bring no new edge.
   static constexpr unsigned fewest_with_new_edges = std::same_as<Mesh, tet_mesh> ? 3 : 2;
+
+  /// Empties the list, and gives the stamps that keep repeats and `except` out of it.
+  stamp_array& start_list(id_list& nodes, node_id except) const {
+    stamp_array& seen = opt_.mesh.stamps();
+    seen.new_stamp();
+    seen.mark(except);
+    nodes.clear();
+    return seen;
+  }
 
   void take_old_configuration(double quality, double fit) {
     old_records_ = opt_.records_of(work_.collapse_ids);
@@ -98,10 +119,20 @@ private:
     return !work_.trial.elements.empty();
   }
 
-  std::optional<double> try_collapse(const node_merge& merge, id_span others) {
+  unsigned unfit_targets(node_id node) const {
+    const auto* known = opt_.unfit_targets != nullptr ? opt_.unfit_targets->find(node) : nullptr;
+    return known != nullptr ? known->value : 0;
+  }
+
+  /// Makes the trial elements, and tells whether they are all good enough.
+  bool is_fit(const node_merge& merge) {
+    return build(merge) && qualities_above(opt_.mesh.points(), work_.trial.elements, threshold_, work_.trial.qualities);
+  }
+
+  /// The ratio of the value of the trial elements to the old one, if it is high enough.
+  std::optional<double> gain_of(const node_merge& merge, id_span others) {
     auto& trial = work_.trial;
-    if (!(old_value_ > 0) || !build(merge)) return std::nullopt;
-    if (!qualities_above(opt_.mesh.points(), trial.elements, threshold_, trial.qualities)) return std::nullopt;
+    if (!(old_value_ > 0)) return std::nullopt;
 
     // Few collapses are valid, so the reference waits for one that is.
     if (!std::exchange(criteria_current_, true)) opt_.criteria.update_criterion_refs(old_records_);
@@ -147,6 +178,7 @@ template <class Mesh>
 std::optional<double> collapse_edge(optimiser<Mesh>& opt, const edge& e, const collapse_rules& rules,
                                     std::optional<trial_node<Mesh>>& middle) {
   edge_collapser<Mesh> collapser(opt, rules);
+  if (collapser.is_stuck(e[0], e[1]) || collapser.is_stuck(e[1], e[0])) return std::nullopt;
   const auto a = collapser.examine(e[0], e[1], opt.work.around.ball_a, opt.work.nodes_a);
   const auto b = collapser.examine(e[1], e[0], opt.work.around.ball_b, opt.work.nodes_b);
   std::optional<double> ratio;

@@ -97,6 +97,10 @@ struct optimiser {
   /// Replaces elements and keeps the corner angles in step. False when the mesh refuses; it is then unchanged.
   bool commit(id_span old_ids, element_span elements, std::span<const double> qualities);
 
+  /// During a pass over the edges of tetrahedra: for a node whose ball has not changed since, how many of its nearest
+  /// neighbours were found unfit to collapse onto. Without it, a large ball would be examined for each of its edges.
+  index_map<unsigned>* unfit_targets = nullptr;
+
   /// Reused storage, which means nothing between two operations.
   struct scratch {
     edge_neighbourhood around;
