@@ -130,16 +130,24 @@ private:
   static constexpr double shorter = 0.999999999999;
 
   bool remove(const edge& axis) {
-    if (!edge_shell_ring(mesh_, axis, tets_, nodes_)) return false;
+    // Finding an edge in the huge ball of a corner is dear, and most edges stay. That shows from their other end too.
+    const auto holder = find_element_with_edge(mesh_, reversed(axis));
+    if (!holder || !propose(axis, *holder)) return false;
+    const auto found = propose(axis, mesh_.node_element(axis[0]));
+    return found && mesh_.replace_elements(tets_, found->elements, found->qualities, new_ids_);
+  }
+
+  /// Leaves the shell in `tets_`. The start decides between fillings of equal value.
+  std::optional<ring_proposal<tet>> propose(const edge& axis, element_id start) {
+    if (!edge_shell_ring(mesh_, axis, tets_, nodes_, start)) return std::nullopt;
     const double too_long = shorter * node_dist2(mesh_.points(), axis[0], axis[1]);
     const auto is_no_progress = [&](const edge& e) {
       return std::max(e[0], e[1]) >= given_nodes_ && node_dist2(mesh_.points(), e[0], e[1]) >= too_long;
     };
     pattern_mask skipped;
     while (const auto found = remove_edge_th4(mesh_, axis, nodes_, skipped))
-      if (std::ranges::none_of(found->new_edges, is_no_progress))
-        return mesh_.replace_elements(tets_, found->elements, found->qualities, new_ids_);
-    return false;
+      if (std::ranges::none_of(found->new_edges, is_no_progress)) return found;
+    return std::nullopt;
   }
 
   tet_mesh& mesh_;
