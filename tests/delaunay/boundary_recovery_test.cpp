@@ -96,10 +96,14 @@ TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
     model input;
     bool needs_steiner_nodes;
   } cases[] = {
-      {"twisted prism", prism(3, 0.25, 1), true},    {"twisted octagonal prism", prism(8, 0.25, 1), true},
-      {"long thin facets", prism(40, 0, 50), false}, {"flat disc", prism(40, 0, 0.01), false},
-      {"points on common spheres", cube(4), false},  {"small spiky ball", spiky_ball(3, 1), false},
-      {"spiky ball", spiky_ball(6, 2), true},        {"another spiky ball", spiky_ball(6, 3), true},
+      {"twisted prism", prism(3, 0.25, 1), true},
+      {"twisted octagonal prism", prism(8, 0.25, 1), true},
+      {"long thin facets", prism(40, 0, 50), false},
+      {"flat disc", prism(40, 0, 0.01), false},
+      {"points on common spheres", cube(4), false},
+      {"small spiky ball", spiky_ball(3, 1), false},
+      {"spiky ball", spiky_ball(6, 2), true},
+      {"another spiky ball", spiky_ball(6, 3), true},
       {"flattened spiky ball", spiky_ball(4, 1, 1e-5), false},
   };
   for (const auto& [name, input, needs_steiner_nodes] : cases) {

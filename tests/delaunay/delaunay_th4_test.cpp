@@ -45,7 +45,7 @@ struct listed_points : layer_generator {
 
 // ---- The full run
 
-TEST(full_run, keeps_the_input_ids_and_sizes_and_appends_a_sized_steiner_node) {
+TEST(FullRun, KeepsTheInputIdsAndSizesAndAppendsASizedSteinerNode) {
   tet_job job = twisted_prism();
   job.add_point({7, 7, 7});
   tet_step_data given = job.record();
@@ -70,7 +70,7 @@ TEST(full_run, keeps_the_input_ids_and_sizes_and_appends_a_sized_steiner_node) {
   EXPECT_THAT(given.metrics, ElementsAre(0, 0.25));
 }
 
-TEST(full_run, grades_a_steiner_node_from_the_boundary_toward_the_target_size) {
+TEST(FullRun, GradesASteinerNodeFromTheBoundaryTowardTheTargetSize) {
   tet_step_data given = twisted_prism().record();
   given.metrics = dense1D<double>(6, 0.5);
   const auto steiner_size = [&](double target) {
@@ -83,7 +83,7 @@ TEST(full_run, grades_a_steiner_node_from_the_boundary_toward_the_target_size) {
   EXPECT_THAT(steiner_size(100), testing::AllOf(testing::Gt(0.55), testing::Lt(2)));
 }
 
-TEST(full_run, inserts_the_nodes_of_the_waves_up_to_the_limit) {
+TEST(FullRun, InsertsTheNodesOfTheWavesUpToTheLimit) {
   struct limited {
     id_type limit;
     unsigned inserted;
@@ -99,7 +99,7 @@ TEST(full_run, inserts_the_nodes_of_the_waves_up_to_the_limit) {
   EXPECT_EQ(meshed(cube_job(3).record(), {.nodes_limit = 7}).error_code, -103);
 }
 
-TEST(full_run, without_refinement_hands_over_the_tetrahedra_and_keeps_the_given_sizes) {
+TEST(FullRun, WithoutRefinementHandsOverTheTetrahedraAndKeepsTheGivenSizes) {
   listed_points generator;
   tet_step_data given = twisted_prism().record();
   given.metrics = dense1D<double>(6, 0.5);
@@ -109,7 +109,7 @@ TEST(full_run, without_refinement_hands_over_the_tetrahedra_and_keeps_the_given_
   EXPECT_THAT(data.metrics, testing::Each(testing::DoubleNear(0.5, 1e-12)));
 }
 
-TEST(full_run, takes_sizes_from_a_background_mesh_and_refuses_a_flat_one) {
+TEST(FullRun, TakesSizesFromABackgroundMeshAndRefusesAFlatOne) {
   tet_job job = cube_job(1);
   for (const vec3& p : {vec3{9, -1, -1}, {-1, 9, -1}, {-1, -1, 9}, {-1, -1, -1}}) job.add_point(p);
   tet_step_data given = job.record();
@@ -122,7 +122,7 @@ TEST(full_run, takes_sizes_from_a_background_mesh_and_refuses_a_flat_one) {
   EXPECT_EQ(meshed(given).error_code, -109);
 }
 
-TEST(full_run, stopped_at_any_point_reports_the_interruption) {
+TEST(FullRun, StoppedAtAnyPointReportsTheInterruption) {
   for (int answers = 0;; ++answers) {
     int left = answers;
     const run_hooks hooks{.interrupt_hdl = [](void* count, double) { return (*static_cast<int*>(count))-- <= 0; },
@@ -139,7 +139,7 @@ TEST(full_run, stopped_at_any_point_reports_the_interruption) {
   }
 }
 
-TEST(refinement, the_estimate_follows_the_sizes_and_one_beyond_all_ids_is_refused) {
+TEST(Refinement, TheEstimateFollowsTheSizesAndOneBeyondAllIdsIsRefused) {
   delaunay_mgr mesh;
   load_mesh(mesh, make_block(shape::T4, 2), {.size = 0.1});
   EXPECT_NEAR(estimate_refined_elements(mesh, {}), 8 * 6 * std::numbers::sqrt2 * 1000, 1);
@@ -154,7 +154,7 @@ TEST(refinement, the_estimate_follows_the_sizes_and_one_beyond_all_ids_is_refuse
 
 // ---- The other modes
 
-TEST(regularize_mode, improves_a_given_mesh_and_keeps_its_orientation) {
+TEST(RegularizeMode, ImprovesAGivenMeshAndKeepsItsOrientation) {
   const plain_mesh block = make_block(shape::T4, 3, 0.2);
   for (const bool inverted : {false, true}) {
     tet_step_data given = tet_job{block.points}.record();
@@ -171,7 +171,7 @@ TEST(regularize_mode, improves_a_given_mesh_and_keeps_its_orientation) {
   }
 }
 
-TEST(regularize_mode, keeps_the_interface_between_colours) {
+TEST(RegularizeMode, KeepsTheInterfaceBetweenColours) {
   const plain_mesh block = make_block(shape::T4, 3, 0.2);
   tet_step_data given = tet_job{block.points}.record();
   for (const element& e : block.elements) {
@@ -191,7 +191,7 @@ TEST(regularize_mode, keeps_the_interface_between_colours) {
   EXPECT_NEAR(volume_of_first(data), volume_of_first(given), 1e-12);
 }
 
-TEST(tetrahedral_mode, fills_the_convex_hull_without_a_warning_or_a_new_node) {
+TEST(TetrahedralMode, FillsTheConvexHullWithoutAWarningOrANewNode) {
   run_data data = cube_job(3).add_cube({1, 0.9, 1.2}, 1, facing::inward).record();
   run_tetrahedral_mode(true, data, root_context());
   EXPECT_TRUE(holds_mesh(data, 27));
@@ -200,7 +200,7 @@ TEST(tetrahedral_mode, fills_the_convex_hull_without_a_warning_or_a_new_node) {
   EXPECT_EQ(data.tets_count, data.connectM.cols());
 }
 
-TEST(tetrahedral_mode, refuses_a_boundary_that_needs_a_new_node_unless_it_may_lose_faces) {
+TEST(TetrahedralMode, RefusesABoundaryThatNeedsANewNodeUnlessItMayLoseFaces) {
   run_data refused = twisted_prism().record(), lenient = refused;
   run_tetrahedral_mode(true, refused, root_context());
   EXPECT_EQ(refused.error_code, -103);
@@ -211,7 +211,7 @@ TEST(tetrahedral_mode, refuses_a_boundary_that_needs_a_new_node_unless_it_may_lo
   EXPECT_FALSE(lenient.missing_faces.empty());
 }
 
-TEST(auxiliary_mesh, interpolates_a_missing_size_between_the_nodes_around) {
+TEST(AuxiliaryMesh, InterpolatesAMissingSizeBetweenTheNodesAround) {
   delaunay_mgr mesh;
   load_mesh(mesh, make_block(shape::T4, 3, 0.2));
   for (node_id node = 0; node < mesh.node_count(); ++node) mesh.set_size(node, 1 + mesh.point(node).x);
@@ -223,7 +223,7 @@ TEST(auxiliary_mesh, interpolates_a_missing_size_between_the_nodes_around) {
 
 // ---- Into the public record
 
-TEST(copy_tet_results, maps_triangles_to_the_faces_that_they_come_from) {
+TEST(CopyTetResults, MapsTrianglesToTheFacesThatTheyComeFrom) {
   tet_step_data result;
   result.missing_faces = {1, 2, 3};
   result.conflicting_faces = {0, 2};
@@ -234,7 +234,7 @@ TEST(copy_tet_results, maps_triangles_to_the_faces_that_they_come_from) {
   EXPECT_THAT(data.conflicting_faces, ElementsAre(0, 1));
 }
 
-TEST(copy_tet_results, maps_the_codes_and_never_drops_an_interruption) {
+TEST(CopyTetResults, MapsTheCodesAndNeverDropsAnInterruption) {
   struct codes {
     int error, warning, public_error, public_warning;
   };

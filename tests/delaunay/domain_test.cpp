@@ -12,7 +12,7 @@ using testing::HasSubstr;
 
 constexpr th4_settings_type strict{.optim_level = 0}, lenient{.strict = false, .optim_level = 0};
 
-TEST(subdomains, a_nested_surface_holds_material_or_a_hole_by_the_rule_and_its_orientation) {
+TEST(Subdomains, ANestedSurfaceHoldsMaterialOrAHoleByTheRuleAndItsOrientation) {
   struct nesting {
     facing inner;
     unsigned rule;
@@ -39,7 +39,7 @@ TEST(subdomains, a_nested_surface_holds_material_or_a_hole_by_the_rule_and_its_o
   }
 }
 
-TEST(subdomains, a_body_in_a_hole_and_a_body_apart_are_both_filled) {
+TEST(Subdomains, ABodyInAHoleAndABodyApartAreBothFilled) {
   tet_job job =
       cube_job(5).add_cube({1, 1.1, 0.9}, 3, facing::inward).add_cube({2.1, 2, 2.2}, 1).add_cube({6, 1, 1}, 2);
   const tet_step_data data = meshed(job.record(), strict);
@@ -47,7 +47,7 @@ TEST(subdomains, a_body_in_a_hole_and_a_body_apart_are_both_filled) {
   EXPECT_EQ(data.subdomains_count, 3U);
 }
 
-TEST(subdomains, the_orientation_is_that_of_the_outer_faces_if_they_agree) {
+TEST(Subdomains, TheOrientationIsThatOfTheOuterFacesIfTheyAgree) {
   EXPECT_EQ(meshed(cube_job(1).record(), strict).boundary_orientation, ~0U);
   EXPECT_EQ(meshed(tet_job().add_cube({}, 1, facing::inward).record(), strict).boundary_orientation, 1U);
 
@@ -59,7 +59,7 @@ TEST(subdomains, the_orientation_is_that_of_the_outer_faces_if_they_agree) {
   EXPECT_STREQ(data.error_name, "BOUNDARY MESH IS POORLY ORIENTED");
 }
 
-TEST(closing, a_hole_is_reported_when_strict_and_else_patched_flat) {
+TEST(Closing, AHoleIsReportedWhenStrictAndElsePatchedFlat) {
   for (const double hole_side : {1.0, 2.0, 4.0}) {
     SCOPED_TRACE(hole_side);
     tet_job job = cube_job(4, 4);
@@ -80,7 +80,7 @@ TEST(closing, a_hole_is_reported_when_strict_and_else_patched_flat) {
   }
 }
 
-TEST(closing, two_bodies_that_run_into_each_other_become_one_mesh) {
+TEST(Closing, TwoBodiesThatRunIntoEachOtherBecomeOneMesh) {
   const tet_job job = cube_job(3, 3).add_cube({1.6, 1.45, 1.3}, 3, facing::outward, 3);
   const tet_step_data data = meshed(job.record(), {.strict = false, .subdomain_rule = 1, .optim_level = 0});
   EXPECT_TRUE(holds_mesh(data, data.volume));
@@ -88,7 +88,7 @@ TEST(closing, two_bodies_that_run_into_each_other_become_one_mesh) {
   EXPECT_FALSE(data.conflicting_faces.empty());
 }
 
-TEST(hard_entities, a_conflict_is_an_error_when_strict_and_else_a_warning) {
+TEST(HardEntities, AConflictIsAnErrorWhenStrictAndElseAWarning) {
   tet_job twin_node = cube_job(3), crossing_edges = cube_job(3), pierced_face = cube_job(3);
   twin_node.isolated_nodes = {twin_node.add_point({1, 1, 2}), twin_node.add_point({1, 1, 2})};
   crossing_edges.edges = {{crossing_edges.add_point({1, 1, 1}), crossing_edges.add_point({2, 2, 1})},
@@ -117,7 +117,7 @@ TEST(hard_entities, a_conflict_is_an_error_when_strict_and_else_a_warning) {
 }
 
 // Whatever runs into a face is an edge or a node, which is reported first. A face is alone only when recovery gives up.
-TEST(hard_entities, a_face_in_conflict_on_its_own_is_listed_and_reported) {
+TEST(HardEntities, AFaceInConflictOnItsOwnIsListedAndReported) {
   for (const bool as_error : {true, false}) {
     const tet_job job = cube_job(1);
     tet_step_data data = job.record();
@@ -135,7 +135,7 @@ TEST(hard_entities, a_face_in_conflict_on_its_own_is_listed_and_reported) {
   }
 }
 
-TEST(hard_entities, those_outside_the_domain_are_listed_by_their_input_ids_and_not_counted) {
+TEST(HardEntities, ThoseOutsideTheDomainAreListedByTheirInputIdsAndNotCounted) {
   tet_job job = cube_job(2, 2);
   const node_id a = job.add_point({3, 0, 0}), b = job.add_point({3, 1, 0}), c = job.add_point({3, 0, 1});
   job.triangles.push_back({a, b, c});

@@ -18,8 +18,8 @@ void replay(const char* folder, testing::AssertionResult (&target)(byte_span)) {
   }
 }
 
-TEST(corpus, every_file_loads_or_is_refused) { replay("load", fuzz_load); }
-TEST(corpus, every_run_gives_a_valid_mesh_or_an_error) { replay("run", fuzz_run); }
+TEST(Corpus, EveryFileLoadsOrIsRefused) { replay("load", fuzz_load); }
+TEST(Corpus, EveryRunGivesAValidMeshOrAnError) { replay("run", fuzz_run); }
 
 }  // namespace
 }  // namespace quor::brickwork
