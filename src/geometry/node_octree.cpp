@@ -56,6 +56,17 @@ struct node_octree::place {
     return {parent, level + 1, {corner[0] & mask, corner[1] & mask, corner[2] & mask}};
   }
 
+  /// In steps of the grid.
+  double squared_gap_to(const grid_point& point) const {
+    double sum = 0;
+    for (unsigned axis = 0; axis < 3; ++axis) {
+      const double gap =
+          static_cast<double>(std::clamp(point[axis], corner[axis], corner[axis] + side())) - point[axis];
+      sum += gap * gap;
+    }
+    return sum;
+  }
+
   bool meets(const grid_box& box) const {
     for (unsigned axis = 0; axis < 3; ++axis)
       if (corner[axis] > box.high[axis] || corner[axis] + side() < box.low[axis]) return false;
@@ -223,7 +234,7 @@ public:
 
     const place parent = leaf.above();
     first_octant_ = parent.octant_of(centre_) ^ (1U << thinnest_axis());
-    search(parent);
+    search_within(squared_reach_in(parent), parent);
     searched_ = parent.cell;
     first_octant_ = 0;
     if (nearest_) return nearest_;
@@ -253,15 +264,42 @@ private:
   void search_outwards(const place& empty) {
     for (unsigned level = empty.level - 1; level < root_level && !nearest_; ++level) {
       const double radius = std::ldexp(1 / tree_.scale_[thinnest_axis()], static_cast<int>(level));
-      search_within(radius * radius);
+      search_within(radius * radius, place{});
     }
-    if (!nearest_) search_within(std::numeric_limits<double>::max());
+    if (!nearest_) search_within(std::numeric_limits<double>::max(), place{});
   }
 
-  void search_within(double squared_radius) {
+  /// A squared radius that holds some node of the cell, from one descent towards the point. It spares the search of a
+  /// large cell the same long way back.
+  double squared_reach_in(place at) const {
+    constexpr double slack = 1.01;
+    while (!tree_.cells_[at.cell].is_leaf()) at = nearest_child(at);
+    double reach = std::numeric_limits<double>::max();
+    for (node_id node : tree_.cells_[at.cell].listed())
+      if (accepts_(node)) reach = std::min(reach, slack * squared_distance(point_, (*tree_.points_)[node]));
+    return reach > 0 ? reach : std::numeric_limits<double>::max();
+  }
+
+  /// Of those that are not empty, if there is one.
+  place nearest_child(const place& at) const {
+    const cell& contents = tree_.cells_[at.cell];
+    place nearest = at.child(contents, 0);
+    double least_gap = std::numeric_limits<double>::max();
+    for (unsigned octant = 0; octant < octants; ++octant) {
+      if (tree_.cells_[contents.child(octant)].is_empty()) continue;
+      const place child = at.child(contents, octant);
+      if (const double gap = child.squared_gap_to(centre_); gap < least_gap) {
+        least_gap = gap;
+        nearest = child;
+      }
+    }
+    return nearest;
+  }
+
+  void search_within(double squared_radius, const place& at) {
     least_squared_distance_ = squared_radius;
     shrink_box();
-    search(place{});
+    search(at);
   }
 
   void shrink_box() { box_ = tree_.grid_box_around(centre_, std::sqrt(least_squared_distance_)); }
