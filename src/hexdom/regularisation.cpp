@@ -42,7 +42,7 @@ public:
                .remove_edges = settings_.transform_elements},
         last_pass_(std::min(passes.last, most_passes)),
         first_pass_(std::min(passes.first, last_pass_)),
-        conforming_pass_(std::max((3 * last_pass_ + 3) / 4, first_pass_)),
+        conforming_pass_((3 * last_pass_ + 3) / 4),
         walls_wanted_(state.wall_quads_wanted && (state.conform_wanted || state.conformal)) {}
 
   void run() {
@@ -219,7 +219,7 @@ private:
   conformity_state& state_;
   const edit_switches edits_;
   const unsigned last_pass_, first_pass_;
-  const unsigned conforming_pass_;  ///< A run that starts later than that pass would have it never, so it is its first.
+  const unsigned conforming_pass_;  ///< A run that starts later than that pass leaves conformity as it is.
   const bool walls_wanted_;
 
   unsigned pass_ = 0;

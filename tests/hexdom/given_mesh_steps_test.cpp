@@ -179,7 +179,7 @@ TEST(GivenMesh, TakesItsSizesFromTheBackgroundThenTheCallerThenItsEdges) {
     EXPECT_NEAR(with_background.metrics[node], 1 + 0.1 * with_background.pos(0, node), 1e-9) << node;
 }
 
-TEST(GivenMesh, AWallThatStaysMissingIsTriedAgainInASecondRunFromLevelThreeOn) {
+TEST(GivenMesh, AWallThatStaysMissingIsTriedAgainOnlyByASecondRunThatHoldsTheWallPass) {
   const auto attempts = [](unsigned level) {
     data_type data = mesh_record(make_block(shape::W6, 2));
     data.connectB = {{0, 1, 4, 3}};  // Its diagonal is a side of the outer triangles, and so hard.
@@ -193,8 +193,8 @@ TEST(GivenMesh, AWallThatStaysMissingIsTriedAgainInASecondRunFromLevelThreeOn) {
   };
   EXPECT_EQ(attempts(2), 5u);
   EXPECT_EQ(attempts(3), 5u + 5);
-  EXPECT_EQ(attempts(4), 1u + 5) << "the second run begins after the pass that enforces the walls";
-  EXPECT_EQ(attempts(25), 1u + 5);
+  EXPECT_EQ(attempts(4), 1u) << "the second run begins after the pass that enforces the walls";
+  EXPECT_EQ(attempts(25), 1u);
 }
 
 /// The elements with their colours, in an order of their own.
