@@ -10,6 +10,7 @@ namespace quor::brickwork {
 namespace {
 
 constexpr unsigned most_star_trials = 6;
+constexpr double regular_quality = 1;
 constexpr unsigned pyramid_base = 4, pyramid_apex = 4;
 
 element star_element(const face& f, node_id centre) {
@@ -201,7 +202,8 @@ std::optional<vec3> wall_quad_builder::place_star_centre(wall_side& side, id_spa
       best_point = point;
       best_shell_size = side.shell.size();
     }
-    if (!grow_across(worst, side, excluded)) break;
+    // Only the pyramid on the wall can be at fault when every other element is regular; a larger cavity cannot help.
+    if (quality_on(worst) == regular_quality || !grow_across(worst, side, excluded)) break;
   }
   side.shell.resize(best_shell_size);
   return best_point && collect_cavity(side) ? best_point : std::nullopt;
