@@ -23,6 +23,13 @@ constexpr unsigned extended_sub_iterations = 5;
 
 /// The lowest quality that is accepted for a wall quadrangle while there are other chances to enforce it.
 constexpr double early_quad_tolerance = 0.01;
+/// While there are, a rebuilt wall may also be somewhat worse than the elements that it replaces.
+constexpr double early_quality_ratio = 0.5;
+
+/// Patterns must gain at least this much on the last pass; earlier ones ask more.
+constexpr double last_pass_gain = 1.001;
+/// Smoothing takes the elements below this quality times the number of the pass.
+constexpr double smoothed_quality_per_pass = 0.1;
 
 struct pass_range {
   unsigned first, last;
@@ -113,7 +120,7 @@ private:
          .hard_face_gain = 3,
          .min_quality = negligible_quality,
          .min_quality_ratio = 0.25,
-         .gain_threshold = is_last_pass() ? 1.001 : std::pow(plan.improvement_bar, 1.0 / (pass_ + 1))});
+         .gain_threshold = is_last_pass() ? last_pass_gain : std::pow(plan.improvement_bar, 1.0 / (pass_ + 1))});
     note_gain(patterns.apply_best_patterns().best_gain);
   }
 
@@ -159,7 +166,7 @@ private:
     id_list added, at_missing_quads;
     bool changed = false;
     if (first_of_pass && !state_.wall_quads_done) {
-      changed = enforce_walls(cautious_limits(0.5), added).missing < engine_.walls.size();
+      changed = enforce_walls(cautious_limits(early_quality_ratio), added).missing < engine_.walls.size();
       append(new_nodes_, added);
     }
     if (pass_ == conforming_pass_ && conformity_open()) {
@@ -208,7 +215,8 @@ private:
     note_gain(relocate_nodes(opt_, new_nodes_, p, state_.conformal));
     if (!settings_.smooth_nodes) return;
     note_gain(relocate_worst_nodes(opt_, plan.element_limit, p, state_.conformal));
-    const element_selection poor{.max_quality = 0.1 * pass_, .limit = plan.element_limit, .first_shape = shape::P5};
+    const element_selection poor{
+        .max_quality = smoothed_quality_per_pass * pass_, .limit = plan.element_limit, .first_shape = shape::P5};
     note_gain(smooth_nodes(opt_, poor, p, state_.conformal));
   }
 

@@ -177,7 +177,8 @@ vec3 wall_quad_builder::centre_of_cavity() {
     for (unsigned corner = 0; corner < (is_triangle(f.nodes) ? 1 : 4); ++corner)
       triangles_.push_back(corner_triangle(f.nodes, corner));
   vec3 point = point_beside(mesh_.points(), cavity_.back().nodes);
-  for (int run = 0; run < 2; ++run)
+  constexpr unsigned centring_runs = 2;
+  for (unsigned run = 0; run < centring_runs; ++run)
     point = centring_.optimise_node_position(mesh_.points(), triangles_, point).position;
   return point;
 }

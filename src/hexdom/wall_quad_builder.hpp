@@ -58,7 +58,8 @@ private:
   std::vector<cavity_face> cavity_;  ///< The outer faces of the shell, with the wall quadrangle last.
   face_hash<face> faces_;
   std::vector<triangle> triangles_;
-  analytic_centre centring_{1e-4};
+  static constexpr double centring_tolerance = 1e-4;
+  analytic_centre centring_{centring_tolerance};
 };
 
 }  // namespace quor::brickwork
