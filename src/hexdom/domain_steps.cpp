@@ -121,7 +121,8 @@ private:
       if (!state_.conformal) context_.raise_error(errors::conformation_failed);
     }
     context_.display(0, "Wall quad enforcement.\n");
-    const wall_quad_limits no_loss{1, settings_.quad_tolerance, settings_.quad_tolerance};
+    const wall_quad_limits no_loss{
+        .quality_ratio = 1, .good_quality = settings_.quad_tolerance, .least_quality = settings_.quad_tolerance};
     enforce_wall_faces(mesh_, engine_.walls, state_.conformal, no_loss, context_, new_nodes);
     engine_.sizes_from_background(new_nodes);
   }

@@ -186,7 +186,9 @@ private:
   /// Tells whether the mesh may have changed.
   bool insist_on_walls(id_list& added, id_list& at_missing_quads) {
     opt_.context.display(1, "  Wall-quad enforcement.\n");
-    const wall_quad_limits last_resort{negligible_quality, settings_.quad_tolerance, negligible_quality};
+    const wall_quad_limits last_resort{.quality_ratio = negligible_quality,
+                                       .good_quality = settings_.quad_tolerance,
+                                       .least_quality = negligible_quality};
     wall_report report = enforce_walls(
         failed_enforcements_ > 0 && state_.conformal ? last_resort : cautious_limits(negligible_quality), added);
     if (report.missing > 0)
@@ -199,7 +201,7 @@ private:
 
   wall_quad_limits cautious_limits(double quality_ratio) const {
     const double tolerance = std::max(settings_.quad_tolerance, early_quad_tolerance);
-    return {quality_ratio, tolerance, tolerance};
+    return {.quality_ratio = quality_ratio, .good_quality = tolerance, .least_quality = tolerance};
   }
 
   wall_report enforce_walls(const wall_quad_limits& limits, id_list& added) {
