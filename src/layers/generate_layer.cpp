@@ -25,8 +25,11 @@ public:
 
   layer build() {
     constexpr unsigned check_interval = 1000;
-    element_selector selector({work_.kernel, work_.mesh, front_, working_front_, points_,
-                               std::clamp(work_.settings.optim_weight, 0.4, 0.8), work_.settings.layer_nodes});
+    // Neither the shape nor the fit of the edges to the sizes may lose its say in the choice of the tops.
+    constexpr double least_layer_weight = 0.4, most_layer_weight = 0.8;
+    const double layer_weight = std::clamp(work_.settings.optim_weight, least_layer_weight, most_layer_weight);
+    element_selector selector(
+        {work_.kernel, work_.mesh, front_, working_front_, points_, layer_weight, work_.settings.layer_nodes});
     for (face_id f = 0; f < front_.size(); ++f)
       if (const double score = trial_score(selector, f); score > 0) queue_.push(score, f);
 
@@ -111,7 +114,8 @@ layer generate_layer(const layer_workspace& work, const layer_front& front) {
   const merge_options merging{.keep_prisms = work.settings.layer_nodes,
                               .onto_inserted_nodes = work.has_inner_constraints};
   const double exponent = work.settings.layer_nodes ? 1 : work.settings.optim_weight;
-  for (unsigned pass = 0; pass < 2; ++pass) {
+  constexpr unsigned most_rounds = 2;  // Of smoothing and merging. One that merges nothing is the last.
+  for (unsigned pass = 0; pass < most_rounds; ++pass) {
     optimise_layer_nodes(work.kernel, work.mesh, proposed, exponent, work.context);
     if (work.context.check_interruption()) break;
     if (place_layer_nodes(work.kernel, work.mesh, checks, merging, work.random, proposed) == 0) break;

@@ -60,7 +60,9 @@ public:
 
   /// Each corner raised by its own size.
   face_proposal normal_offset(double area2) {
-    face_proposal proposal{{}, mean_size_ * area2 * 3};
+    // Six times the volume of a prism is three times its doubled base area times its height.
+    constexpr double volume6_per_area2 = 3;
+    face_proposal proposal{{}, mean_size_ * area2 * volume6_per_area2};
     for (unsigned k = 0; k < corners_; ++k) {
       const vec3 top = trial_.points[k] + trial_.sizes[k] * normal_;
       if (const auto size = walker_.size_at_point_chain(top)) proposal.tops[k] = sized_point{top, *size};
@@ -125,17 +127,23 @@ private:
 
   /// The ends of the edge that lie on the top share its correction.
   bool pull(unsigned from, unsigned to, edge_pulls& pulls) {
+    // As shares of the edge: the most that one iteration corrects it by, either way, and the move of each end that
+    // lies on the top. A top edge moves both its ends, an upright edge only one.
+    constexpr double most_shortening = -0.5, most_lengthening = 1;
+    constexpr double upright_share = 0.5, top_edge_share = 0.25;
+
     const auto length = metric_length(from, to);
     if (!length) return false;
     const double inverse = *length > 0 ? 1 / *length : segment_walker::no_limit;
     pulls.conformity = std::min({pulls.conformity, *length, inverse});
     pulls.deviation = std::max(pulls.deviation, std::abs(inverse - 1));
-    const vec3 stretch = std::clamp(std::sqrt(inverse) - 1, -0.5, 1.0) * (trial_.points[to] - trial_.points[from]);
+    const vec3 stretch = std::clamp(std::sqrt(inverse) - 1, most_shortening, most_lengthening) *
+                         (trial_.points[to] - trial_.points[from]);
     if (from < corners_) {
-      pulls.moves[to] += 0.5 * stretch;
+      pulls.moves[to] += upright_share * stretch;
     } else {
-      pulls.moves[from] -= 0.25 * stretch;
-      pulls.moves[to] += 0.25 * stretch;
+      pulls.moves[from] -= top_edge_share * stretch;
+      pulls.moves[to] += top_edge_share * stretch;
     }
     return true;
   }

@@ -41,12 +41,14 @@ bool tet_cluster::flood(element_id seed, const skin_triangles& skin) {
     const element_id t = inner_[i];
     for (unsigned k = 0; k < tet_mesh::max_faces; ++k) {
       const element_id across = tets_.neighbour(t, k);
-      if (holds(skin, element_face(tets_.element(t), k)))
-        ++met;
-      else if (across == no_id)
+      if (holds(skin, element_face(tets_.element(t), k))) {
+        // A skin that is met more often than it has triangles does not bound the cluster: the fill has got out.
+        if (++met > skin.size()) return false;
+      } else if (across == no_id) {
         return false;
-      else
+      } else {
         reached.append_unique(inner_, across);
+      }
     }
   }
   return met == skin.size();

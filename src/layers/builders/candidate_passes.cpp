@@ -59,13 +59,13 @@ void candidate_passes::cone_pass(const vec3& apex, const facing& f) {
   });
 }
 
-void candidate_passes::cone_passes(unsigned corner) {
-  const vec3& apex = point(base_[corner]);
+void candidate_passes::side_cone_passes(unsigned corner) {
   const unsigned first_side = is_triangle(base_.nodes()) ? base_.next(corner) : corner;
   for (unsigned side : {first_side, base_.previous(corner)})
-    if (const auto& beside = base_.side_face(side)) cone_pass(apex, *beside);
-  cone_pass(apex, base_.own_facing());
+    if (const auto& beside = base_.side_face(side)) cone_pass(point(base_[corner]), *beside);
 }
+
+void candidate_passes::base_cone_pass(unsigned corner) { cone_pass(point(base_[corner]), base_.own_facing()); }
 
 // ---- Diagonals
 
@@ -93,11 +93,13 @@ void candidate_passes::quad_member_pass(const edge& diagonal) {
     pool_.drop_if([&](const candidate_point& x) { return !is_node_of(site_.working_front[*quad], x); });
 }
 
-void candidate_passes::close_quad_pass(const triangle& others, bool flat) {
+void candidate_passes::close_quad_pass(const triangle& others) {
   const face_registry& front = site_.working_front;
   const auto owner = front.find_diagonal_face({others[0], others[2]});
   pool_.drop_if([&](const candidate_point& x) { return front.find_diagonal_face({others[1], x.node}) != owner; });
-  if (!flat) return;
+}
+
+void candidate_passes::flatness_pass(const triangle& others) {
   pool_.reweigh([&](const candidate_point& x) {
     const double flatness = quad_flatness(point(others[0]), point(others[1]), point(others[2]), x.point.position);
     return quality_factor(flatness, flatness_exponent);

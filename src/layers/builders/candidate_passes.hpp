@@ -23,8 +23,10 @@ public:
   /// It should have the length that the sizes ask for.
   void metric_distance_pass(node_id a);
   void edge_weight_pass(node_id a);
-  /// It must rise from each face of the front at this corner of the base, and should stand square on it.
-  void cone_passes(unsigned corner);
+  /// It must rise from the faces of the front beside this corner of the base, and should stand square on them.
+  void side_cone_passes(unsigned corner);
+  /// The same for the base.
+  void base_cone_pass(unsigned corner);
 
   // ---- The pair (a, x) as a diagonal of the element
 
@@ -39,8 +41,10 @@ public:
 
   /// If the front has a quadrangle with this diagonal, x must be one of its nodes.
   void quad_member_pass(const edge& diagonal);
-  /// The two diagonals must belong to the same front quadrangle, or both to none. With `flat` it should be plane.
-  void close_quad_pass(const triangle& others, bool flat);
+  /// The two diagonals must belong to the same front quadrangle, or both to none.
+  void close_quad_pass(const triangle& others);
+  /// It should be plane.
+  void flatness_pass(const triangle& others);
   void quad_quality_pass(const triangle& others);
   void quad_face_weight_pass(const triangle& others);
 

@@ -17,10 +17,12 @@ constexpr std::size_t tops_per_face = 9;
 constexpr std::array<double, 5> descent_by_corner_count{0, 0, 0.1339745962155614, 0.18350341907227385,
                                                         0.2928932188134524};
 
-/// How many of the nearest nodes become candidates, beside the side nodes.
+/// How many of the nearest nodes become candidates, beside the side nodes. The build that is kept looks further than a
+/// trial, and a top of a hexahedron or a wedge further than an apex.
 unsigned nearest_count(const base_face& base, footing above) {
-  if (above == footing::whole_base) return base.is_commit() ? 6 : 2;
-  return base.is_commit() ? 8 : 4;
+  constexpr unsigned apex_trial = 2, apex_commit = 6, top_trial = 4, top_commit = 8;
+  if (above == footing::whole_base) return base.is_commit() ? apex_commit : apex_trial;
+  return base.is_commit() ? top_commit : top_trial;
 }
 
 struct top_proposals {

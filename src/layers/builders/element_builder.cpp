@@ -10,7 +10,8 @@ namespace {
 void weigh_corner_pool(const base_face& base, unsigned corner, id_span near_nodes, candidate_pool& pool) {
   const node_id foot = base[corner];
   candidate_passes passes(base, pool);
-  passes.cone_passes(corner);
+  passes.side_cone_passes(corner);
+  passes.base_cone_pass(corner);
 
   passes.quad_diagonal_exclusion_pass(foot);
   for (unsigned beside : {base.next(corner), base.previous(corner)}) {

@@ -136,8 +136,9 @@ private:
     pool.push_candidate_point({.weight = node_point_weight, .point = point});
     candidate_passes passes(base_, pool);
     passes.clearance_pass(base_[corner], builder_.near_nodes);
-    passes.cone_passes(corner);
+    passes.base_cone_pass(corner);
     passes.metric_distance_pass(base_[corner]);
+    passes.side_cone_passes(corner);
     return pool.empty() ? std::nullopt : std::optional(pool.best_candidate_point());
   }
 

@@ -33,9 +33,10 @@ void weigh_lateral_face(const partial_choice& choice, unsigned fixed, unsigned b
   candidate_passes passes(base, choice.pools[beside]);
   passes.quad_diagonal_exclusion_pass(top);
   passes.clearance_pass(top, choice.near_nodes);
-  passes.close_quad_pass(lateral, choice.flat);
+  passes.close_quad_pass(lateral);
   passes.metric_distance_pass(top);
   passes.edge_weight_pass(top);
+  if (choice.flat) passes.flatness_pass(lateral);
   if (!last_open_corner(choice)) passes.quad_quality_pass(lateral);
   passes.quad_face_weight_pass(lateral);
 }
@@ -90,7 +91,8 @@ void update_points_h8(const partial_choice& choice, unsigned fixed) {
   if (const auto open = last_open_corner(choice)) {
     const triangle top_face{tops[(*open + 3) % 4], tops[(*open + 2) % 4], tops[(*open + 1) % 4]};
     candidate_passes passes(choice.base, choice.pools[*open]);
-    passes.close_quad_pass(top_face, choice.flat);
+    passes.close_quad_pass(top_face);
+    if (choice.flat) passes.flatness_pass(top_face);
     passes.quad_face_weight_pass(top_face);
     weigh_element(passes, prism_corners<8>(choice), 4 + *open);
   }
@@ -118,11 +120,12 @@ void update_points_w6_quad(const partial_choice& choice, unsigned fixed) {
   passes.clearance_pass(apex, choice.near_nodes);
   passes.edge_weight_pass(apex);
   passes.metric_distance_pass(apex);
-  for (const triangle& slope :
-       {triangle{apex, base[fixed], base[fixed + 3]}, triangle{base[fixed + 2], base[fixed + 1], apex}}) {
-    passes.close_quad_pass(slope, choice.flat);
-    passes.quad_face_weight_pass(slope);
-  }
+  const std::array slopes{triangle{apex, base[fixed], base[fixed + 3]},
+                          triangle{base[fixed + 2], base[fixed + 1], apex}};
+  for (const triangle& slope : slopes) passes.close_quad_pass(slope);
+  if (choice.flat)
+    for (const triangle& slope : slopes) passes.flatness_pass(slope);
+  for (const triangle& slope : slopes) passes.quad_face_weight_pass(slope);
 
   constexpr unsigned open_slot = 3;
   const element wedge = wedge_record(apex, base[fixed + 1], base[fixed], apex, base[fixed + 2], base[fixed + 3]);
