@@ -100,8 +100,9 @@ bool reserve_for_refine(delaunay_mgr& kernel, const size_goal& goal, id_type nod
 
 void refine_mesh(delaunay_mgr& kernel, layer_generator& generator, const run_context& context) {
   const id_type expected_nodes = kernel.node_capacity() - kernel.node_count();
-  const run_context waves = context.stage_context_steps(0.33, expected_nodes);
-  const run_context insertion = context.stage_context_steps(0.67, expected_nodes);
+  constexpr double wave_share = 0.33, insertion_share = 0.67;
+  const run_context waves = context.stage_context_steps(wave_share, expected_nodes);
+  const run_context insertion = context.stage_context_steps(insertion_share, expected_nodes);
 
   id_list nodes, rejected;
   for (bool more = true; more;) {
