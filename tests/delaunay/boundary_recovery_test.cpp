@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "delaunay/recovery/delaunay_th4_bdry.hpp"
 #include "delaunay/recovery/stall_relief.hpp"
@@ -14,24 +13,6 @@
 
 namespace quor::brickwork {
 namespace {
-
-/// The top is turned by `twist` of a side. With 3 sides and a twist, it has no tetrahedra without a new node.
-tet_job prism(node_id sides, double twist, double height) {
-  tet_job made;
-  for (double top : {0.0, 1.0}) {
-    for (node_id k = 0; k < sides; ++k) {
-      const double angle = 2 * std::numbers::pi * (k + twist * top) / sides;
-      made.add_point({std::cos(angle), std::sin(angle), top * height});
-    }
-  }
-  for (node_id k = 0; k < sides; ++k) {
-    const node_id next = (k + 1) % sides;
-    made.triangles.insert(made.triangles.end(), {{k, next, sides + next}, {k, sides + next, sides + k}});
-    if (k > 0 && next > 0)
-      made.triangles.insert(made.triangles.end(), {{0, next, k}, {sides, sides + k, sides + next}});
-  }
-  return made;
-}
 
 /// The skin of the cube [0, n]^3, each square cut along a random diagonal.
 tet_job cube(unsigned n, unsigned seed = 1) {
