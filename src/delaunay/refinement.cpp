@@ -14,6 +14,8 @@ namespace quor::brickwork {
 namespace {
 
 constexpr double largest_density_jump = 1.5;
+/// An estimate is lowered only by more than rounding errors, so that the same pair is not taken up again and again.
+constexpr double beyond_rounding = 1.000000000001;
 
 /// How many regular tetrahedra with this edge length fit into a volume (given sixfold); 0 without a length.
 double regular_tets_in(double volume6, double length) {
@@ -29,7 +31,8 @@ double estimate_for_tet(double volume6, double local_size, const size_goal& goal
   if (!is_graded(goal)) return std::max(1.0, local);
   const double at_target = std::max(1.0, regular_tets_in(volume6, goal.target));
   if (!(local > 0)) return at_target;
-  const double steps = std::abs(std::log(at_target / local)) / std::log(1 + goal.gradation);
+  const double steps_per_log = 1 / std::log(1 + goal.gradation);
+  const double steps = steps_per_log * std::abs(std::log(at_target / local));
   const double estimate = at_target + steps / (local + steps) * (local - at_target);
   return std::isnan(estimate) ? at_target : std::max(1.0, estimate);
 }
@@ -52,7 +55,7 @@ void limit_density_jumps(const tet_mesh& mesh, std::span<const double> volumes, 
     const auto [ratio, dense, sparse] = jumps.top();
     jumps.pop();
     const double allowed = largest_density_jump * estimates[sparse] * volumes[dense] / volumes[sparse];
-    if (!(allowed > 0 && allowed * 1.000000000001 < estimates[dense])) continue;
+    if (!(allowed > 0 && allowed * beyond_rounding <= estimates[dense])) continue;
     estimates[dense] = allowed;
     note_jumps_down_to(dense, sparse);
   }
@@ -61,9 +64,9 @@ void limit_density_jumps(const tet_mesh& mesh, std::span<const double> volumes, 
 id_type clamped_count(double count) { return count < no_id - 1 ? static_cast<id_type>(count) : no_id - 1; }
 
 bool reserve_for_estimate(delaunay_mgr& kernel, double estimate, id_type nodes_limit, id_type idle_nodes) {
-  constexpr double margin = 1.2, tets_per_node = 5;
+  constexpr double margin = 1.2, nodes_per_tet = 0.2, tets_per_node = 5;
   double tets = std::rint(margin * estimate);
-  double nodes = std::rint(tets / tets_per_node + 0.5 * kernel.hard_input.hard_node_count());
+  double nodes = std::rint(nodes_per_tet * tets + 0.5 * kernel.hard_input.hard_node_count());
   if (!(nodes <= nodes_limit)) {
     nodes = nodes_limit;
     tets = tets_per_node * nodes_limit;
@@ -97,8 +100,9 @@ bool reserve_for_refine(delaunay_mgr& kernel, const size_goal& goal, id_type nod
 
 void refine_mesh(delaunay_mgr& kernel, layer_generator& generator, const run_context& context) {
   const id_type expected_nodes = kernel.node_capacity() - kernel.node_count();
-  const run_context waves = context.stage_context_steps(0.33, expected_nodes);
-  const run_context insertion = context.stage_context_steps(0.67, expected_nodes);
+  constexpr double wave_share = 0.33, insertion_share = 0.67;
+  const run_context waves = context.stage_context_steps(wave_share, expected_nodes);
+  const run_context insertion = context.stage_context_steps(insertion_share, expected_nodes);
 
   id_list nodes, rejected;
   for (bool more = true; more;) {

@@ -11,6 +11,11 @@
 namespace quor::brickwork {
 namespace {
 
+/// A second, shorter round of passes follows where the worst tetrahedron is poor, and below this share of the worst
+/// boundary triangle, which would explain it.
+constexpr double explained_share = 0.1;
+constexpr unsigned passes_spared_in_second_round = 2;
+
 /// Returns whether the tetrahedra had to be turned over.
 bool load_given_tets(th4_run& run) {
   load_input_nodes(run);
@@ -68,10 +73,12 @@ void regularize_th4(th4_run& run) {
   regularize_th4_passes(opt, schedule);
 
   const double worst = lowest_quality(run.mesh);
-  const bool worse_than_boundary_explains = worst < poor_quality && worst < 0.1 * run.data.boundary_shape;
-  if (schedule.passes <= 2 || !worse_than_boundary_explains || run.context.check_interruption()) return;
+  const bool worse_than_boundary_explains = worst < poor_quality && worst < explained_share * run.data.boundary_shape;
+  if (schedule.passes <= passes_spared_in_second_round || !worse_than_boundary_explains ||
+      run.context.check_interruption())
+    return;
   run.mesh.rebuild_point_locator();
-  schedule.passes -= 2;
+  schedule.passes -= passes_spared_in_second_round;
   regularize_th4_passes(opt, schedule);
 }
 

@@ -91,10 +91,11 @@ void delaunay_mgr::purge(const purge_options& options) {
 
 void delaunay_mgr::rebuild_point_locator() {
   bit_vector used;
+  id_list nodes;
   for (element_id t = 0; t < element_count(); ++t)
     if (is_live(t))
-      for (node_id node : element(t)) used.set(node);
-  const id_list nodes = used.flagged_ids();
+      for (node_id node : element(t))
+        if (used.insert(node)) nodes.push_back(node);
   box = nodes.empty() ? bounding_box{{}, {}} : node_box(points(), nodes);
   locator.reset(box.low, box.high, nodes);
 }

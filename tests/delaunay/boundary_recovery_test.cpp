@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "delaunay/recovery/delaunay_th4_bdry.hpp"
 #include "delaunay/recovery/stall_relief.hpp"
 #include "delaunay/subdomains.hpp"
+#include "delaunay/tet_runs.hpp"
 #include "kernel/initial_triangulation.hpp"
 #include "mesh/carrying_tets.hpp"
 #include "support/blocks.hpp"
@@ -14,51 +14,22 @@
 namespace quor::brickwork {
 namespace {
 
-struct model {
-  std::vector<vec3> points;
-  std::vector<triangle> faces;
-  std::vector<edge> edges;
-  id_list nodes;
-
-  node_id add(const vec3& point) {
-    points.push_back(point);
-    return count_of(points) - 1;
-  }
-};
-
-/// The top is turned by `twist` of a side. With 3 sides and a twist, it has no tetrahedra without a new node.
-model prism(node_id sides, double twist, double height) {
-  model made;
-  for (double top : {0.0, 1.0}) {
-    for (node_id k = 0; k < sides; ++k) {
-      const double angle = 2 * std::numbers::pi * (k + twist * top) / sides;
-      made.add({std::cos(angle), std::sin(angle), top * height});
-    }
-  }
-  for (node_id k = 0; k < sides; ++k) {
-    const node_id next = (k + 1) % sides;
-    made.faces.insert(made.faces.end(), {{k, next, sides + next}, {k, sides + next, sides + k}});
-    if (k > 0 && next > 0) made.faces.insert(made.faces.end(), {{0, next, k}, {sides, sides + k, sides + next}});
-  }
-  return made;
-}
-
 /// The skin of the cube [0, n]^3, each square cut along a random diagonal.
-model cube(unsigned n, unsigned seed = 1) {
+tet_job cube(unsigned n, unsigned seed = 1) {
   const plain_mesh block = make_block(shape::H8, n);
-  model made{block.points};
+  tet_job made{block.points};
   mersenne_twister random;
   random.seed(seed);
   for (const face& square : outer_faces_of(block.elements)) {
     const unsigned corner = random.next() % 2;
-    made.faces.insert(made.faces.end(), {corner_triangle(square, corner), corner_triangle(square, corner + 2)});
+    made.triangles.insert(made.triangles.end(), {corner_triangle(square, corner), corner_triangle(square, corner + 2)});
   }
   return made;
 }
 
 /// Star-shaped, and far from Delaunay.
-model spiky_ball(unsigned n, unsigned seed, double height = 1) {
-  model made = cube(n, seed);
+tet_job spiky_ball(unsigned n, unsigned seed, double height = 1) {
+  tet_job made = cube(n, seed);
   mersenne_twister random;
   random.seed(seed);
   for (vec3& p : made.points) p = (0.3 + 1.4 * random.next() * 0x1p-32) * normalised(p - 0.5 * n * vec3{1, 1, 1});
@@ -67,13 +38,13 @@ model spiky_ball(unsigned n, unsigned seed, double height = 1) {
 }
 
 struct recovery {
-  explicit recovery(model given, const run_hooks& hooks = {}) : input(std::move(given)), context(hooks) {
+  explicit recovery(tet_job given, const run_hooks& hooks = {}) : input(std::move(given)), context(hooks) {
     EXPECT_TRUE(mesh.load_nodes(input.points));
-    mesh.hard_input.build(input.nodes, input.edges, input.faces, track_opposites::yes);
+    mesh.hard_input.build(input.isolated_nodes, input.edges, input.triangles, track_opposites::yes);
     triangulate_flagged_nodes(mesh, {.helper_nodes = true}, root_context());
   }
 
-  boundary_entities entities() const { return {input.faces, input.edges, input.nodes}; }
+  boundary_entities entities() const { return {input.triangles, input.edges, input.isolated_nodes}; }
   id_list run(id_type node_limit = no_id) {
     return delaunay_th4_bdry(mesh, node_limit, context).recover_boundary(entities());
   }
@@ -85,7 +56,7 @@ struct recovery {
     return is_valid_mesh(mesh, {.volume = std::pow(mesh.box.largest_extent(), 3)});
   }
 
-  model input;
+  tet_job input;
   root_context context;
   delaunay_mgr mesh;
 };
@@ -93,7 +64,7 @@ struct recovery {
 TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
   const struct {
     const char* name;
-    model input;
+    tet_job input;
     bool needs_steiner_nodes;
   } cases[] = {
       {"twisted prism", prism(3, 0.25, 1), true},
@@ -120,18 +91,19 @@ TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
     EXPECT_TRUE(r.fills_its_box());
 
     std::vector<face> walls;
-    for (const triangle& t : input.faces) walls.push_back(triangle_face(t));
+    for (const triangle& t : input.triangles) walls.push_back(triangle_face(t));
     find_subdomains(r.mesh, 0);
     EXPECT_TRUE(is_valid_mesh(r.mesh, {std::abs(enclosed_volume(input.points, walls)), walls}));
   }
 }
 
 TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNodes) {
-  model input = cube(4);
+  tet_job input = cube(4);
   input.points = make_block(shape::H8, 4, 0.2).points;
-  input.nodes = all_ids(count_of(input.points));
+  input.isolated_nodes = all_ids(count_of(input.points));
   input.edges = {{block_node(4, 0, 0, 0), block_node(4, 4, 3, 1)}, {block_node(4, 0, 3, 0), block_node(4, 1, 4, 4)}};
-  input.faces.push_back({input.add({0.3, 0.4, 2.4}), input.add({3.7, 0.5, 3.3}), input.add({3.5, 3.6, 1.8})});
+  input.triangles.push_back(
+      {input.add_point({0.3, 0.4, 2.4}), input.add_point({3.7, 0.5, 3.3}), input.add_point({3.5, 3.6, 1.8})});
   recovery r(input);
   r.run();
 
@@ -142,8 +114,9 @@ TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNod
 
 TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
   const auto with_inner_triangle = [] {
-    model made = cube(1);
-    made.faces.push_back({made.add({0.25, 0.25, 0.5}), made.add({0.75, 0.25, 0.5}), made.add({0.5, 0.75, 0.5})});
+    tet_job made = cube(1);
+    made.triangles.push_back(
+        {made.add_point({0.25, 0.25, 0.5}), made.add_point({0.75, 0.25, 0.5}), made.add_point({0.5, 0.75, 0.5})});
     return made;
   };
   const triangle inner{8, 9, 10};
@@ -162,8 +135,8 @@ TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
   };
   for (const auto& [name, added, conflicting_nodes, side_conflicts] : cases) {
     SCOPED_TRACE(name);
-    model input = with_inner_triangle();
-    for (const vec3& p : added) input.nodes.push_back(input.add(p));
+    tet_job input = with_inner_triangle();
+    for (const vec3& p : added) input.isolated_nodes.push_back(input.add_point(p));
     if (added.size() == 2) input.edges = {{11, 12}};
     recovery r(input);
     r.run();
@@ -173,44 +146,44 @@ TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
     EXPECT_EQ(conflicts.edges().contains({8, 9}), side_conflicts);
     EXPECT_EQ(conflicts.edges().contains({11, 12}), added.size() == 2);
     EXPECT_TRUE(conflicts.faces().size() == 1 && conflicts.faces().contains(inner));
-    for (const triangle& t : cube(1).faces) EXPECT_TRUE(find_tet_of_triangle(r.mesh, t));
+    for (const triangle& t : cube(1).triangles) EXPECT_TRUE(find_tet_of_triangle(r.mesh, t));
     EXPECT_FALSE(r.context.stopped());
     EXPECT_TRUE(r.fills_its_box());
   }
 }
 
 TEST(BoundaryRecovery, EndsOnSurfacesThatCrossAndShareTheirPoints) {
-  model input = cube(2);
-  const model other = cube(2, 7);
+  tet_job input = cube(2);
+  const tet_job other = cube(2, 7);
   const id_type offset = count_of(input.points);
-  for (const vec3& p : other.points) input.add(p + vec3{1, 1, 0});
-  for (const triangle& t : other.faces) input.faces.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+  for (const vec3& p : other.points) input.add_point(p + vec3{1, 1, 0});
+  for (const triangle& t : other.triangles) input.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
   recovery r(input);
   r.run();
 
   EXPECT_GT(r.mesh.hard_work.hard_node_count(), 0U);
-  for (const triangle& t : input.faces)
+  for (const triangle& t : input.triangles)
     EXPECT_TRUE(find_tet_of_triangle(r.mesh, t) || r.mesh.hard_work.faces().contains(t));
   EXPECT_TRUE(r.fills_its_box());
 }
 
 TEST(BoundaryRecovery, OfTwoNodesAtOnePlaceTheEarlierInTheInputWins) {
   for (const bool swapped : {false, true}) {
-    model input{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}};
-    input.nodes = {input.add({0.2, 0.25, 0.3}), input.add({0.2, 0.25, 0.3})};
-    if (swapped) std::swap(input.nodes[0], input.nodes[1]);
+    tet_job input{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}};
+    input.isolated_nodes = {input.add_point({0.2, 0.25, 0.3}), input.add_point({0.2, 0.25, 0.3})};
+    if (swapped) std::swap(input.isolated_nodes[0], input.isolated_nodes[1]);
     recovery r(input);
     r.run();
-    EXPECT_TRUE(r.mesh.is_attached(input.nodes[0]));
-    EXPECT_FALSE(r.mesh.is_attached(input.nodes[1]));
+    EXPECT_TRUE(r.mesh.is_attached(input.isolated_nodes[0]));
+    EXPECT_FALSE(r.mesh.is_attached(input.isolated_nodes[1]));
     EXPECT_TRUE(r.fills_its_box());
   }
 }
 
 TEST(BoundaryRecovery, TheNodeLimitIsAnErrorWhileAHardEdgeIsMissing) {
-  model input = cube(3);
+  tet_job input = cube(3);
   input.points = make_block(shape::H8, 3, 0.2).points;
-  input.nodes = all_ids(count_of(input.points));
+  input.isolated_nodes = all_ids(count_of(input.points));
   input.edges = {{block_node(3, 0, 0, 0), block_node(3, 3, 3, 2)}};
   recovery r(input);
   r.run(0);

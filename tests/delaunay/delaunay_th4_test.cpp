@@ -13,18 +13,6 @@ namespace {
 
 using testing::ElementsAre;
 
-/// A prism whose top is turned so far that it has no tetrahedra without an inner node.
-tet_job twisted_prism() {
-  tet_job job;
-  for (const double z : {0.0, 1.0})
-    for (const double third : {0.0, 1.0, 2.0}) {
-      const double angle = (4 * third + z) * std::numbers::pi / 6;
-      job.add_point({std::cos(angle), std::sin(angle), z});
-    }
-  job.triangles = {{2, 1, 0}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {2, 0, 3}, {2, 3, 5}};
-  return job;
-}
-
 /// Offers the given points, one in each wave.
 struct listed_points : layer_generator {
   bool refine_wave(delaunay_mgr& kernel, id_list& nodes, const run_context&) override {
@@ -46,7 +34,7 @@ struct listed_points : layer_generator {
 // ---- The full run
 
 TEST(FullRun, KeepsTheInputIdsAndSizesAndAppendsASizedSteinerNode) {
-  tet_job job = twisted_prism();
+  tet_job job = prism(3, 0.25, 1);
   job.add_point({7, 7, 7});
   tet_step_data given = job.record();
   given.metrics = {0, 0.25};
@@ -71,7 +59,7 @@ TEST(FullRun, KeepsTheInputIdsAndSizesAndAppendsASizedSteinerNode) {
 }
 
 TEST(FullRun, GradesASteinerNodeFromTheBoundaryTowardTheTargetSize) {
-  tet_step_data given = twisted_prism().record();
+  tet_step_data given = prism(3, 0.25, 1).record();
   given.metrics = dense1D<double>(6, 0.5);
   const auto steiner_size = [&](double target) {
     const tet_step_data data = meshed(given, {.optim_level = 0, .target_metric = target});
@@ -101,7 +89,7 @@ TEST(FullRun, InsertsTheNodesOfTheWavesUpToTheLimit) {
 
 TEST(FullRun, WithoutRefinementHandsOverTheTetrahedraAndKeepsTheGivenSizes) {
   listed_points generator;
-  tet_step_data given = twisted_prism().record();
+  tet_step_data given = prism(3, 0.25, 1).record();
   given.metrics = dense1D<double>(6, 0.5);
   const tet_step_data data = meshed(given, {.refine = false, .optim_level = 0}, &generator);
   EXPECT_TRUE(generator.converted);
@@ -201,7 +189,7 @@ TEST(TetrahedralMode, FillsTheConvexHullWithoutAWarningOrANewNode) {
 }
 
 TEST(TetrahedralMode, RefusesABoundaryThatNeedsANewNodeUnlessItMayLoseFaces) {
-  run_data refused = twisted_prism().record(), lenient = refused;
+  run_data refused = prism(3, 0.25, 1).record(), lenient = refused;
   run_tetrahedral_mode(true, refused, root_context());
   EXPECT_EQ(refused.error_code, -103);
   EXPECT_EQ(refused.connectM.cols(), 0U);

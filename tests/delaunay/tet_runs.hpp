@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "delaunay/delaunay_th4.hpp"
 #include "gridkit/conversions.hpp"
 #include "support/blocks.hpp"
@@ -45,6 +48,24 @@ struct tet_job {
 };
 
 inline tet_job cube_job(double side, unsigned n = 1) { return tet_job().add_cube({}, side, facing::outward, n); }
+
+/// The top is turned by `twist` of a side. With 3 sides and a twist, it has no tetrahedra without a new node.
+inline tet_job prism(node_id sides, double twist, double height) {
+  tet_job made;
+  for (double top : {0.0, 1.0}) {
+    for (node_id k = 0; k < sides; ++k) {
+      const double angle = 2 * std::numbers::pi * (k + twist * top) / sides;
+      made.add_point({std::cos(angle), std::sin(angle), top * height});
+    }
+  }
+  for (node_id k = 0; k < sides; ++k) {
+    const node_id next = (k + 1) % sides;
+    made.triangles.insert(made.triangles.end(), {{k, next, sides + next}, {k, sides + next, sides + k}});
+    if (k > 0 && next > 0)
+      made.triangles.insert(made.triangles.end(), {{0, next, k}, {sides, sides + k, sides + next}});
+  }
+  return made;
+}
 
 inline tet_step_data meshed(tet_step_data data, const th4_settings_type& settings = {},
                             layer_generator* generator = nullptr, const run_hooks& hooks = {}) {
