@@ -24,7 +24,8 @@ public:
     for (const local_list& f : pattern.faces)
       if (failed_.test(positions_of(f))) return std::nullopt;
 
-    ring_proposal<Element> filled{ring_configuration<Element>(axis_, ring_, pattern), {}, 0, 1};
+    ring_proposal<Element> filled{ring_configuration<Element>(axis_, ring_, pattern)};
+    filled.value = 1;
     for (unsigned k = 0; k < pattern.faces.size(); ++k) {
       const auto* qualities = measure(pattern.faces[k], filled.elements[2 * k], filled.elements[2 * k + 1]);
       if (qualities == nullptr) return std::nullopt;
