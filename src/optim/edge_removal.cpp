@@ -197,6 +197,8 @@ bool remove_edge_best(optimiser<Mesh>& opt, const edge& axis, id_span ring, doub
   ring_filler<typename Mesh::element_type> filler(opt.mesh.points(), axis, ring, quality_threshold);
   bool found = false;
   if constexpr (std::same_as<Mesh, mixed_mesh>) {
+    // Each face of a pattern gives two elements. The patterns with most quadrangles have (n - 2) / 2 of them, and a
+    // triangle when n is odd.
     const shape_counts most_pyramids{.tets = 2 * (n % 2), .pyramids = 2 * ((n - 2) / 2)};
     found = try_patterns(opt, filler, ring_quad_patterns(n), most_pyramids, best);
   }
