@@ -14,8 +14,11 @@ constexpr step_rule node_steps{
 constexpr step_rule element_steps{
     .reach = 0.05, .slowed_by_sizes = false, .finest = 0.001, .coarsest = 0.1, .most_steps = 10};
 
-/// How hard an element of this quality pulls on its nodes.
-double pull_weight(double quality) { return quality > 0.001 ? 1 / (quality * quality) : 1e6; }
+/// How hard an element of this quality pulls on its nodes. Elements no better than this all pull alike.
+constexpr double hopeless_quality = 0.001;
+constexpr double hopeless_pull = 1e6;
+
+double pull_weight(double quality) { return quality > hopeless_quality ? 1 / (quality * quality) : hopeless_pull; }
 
 }  // namespace
 

@@ -138,16 +138,21 @@ void collapsed_tets(const node_merge& merge, std::span<const tet> tets, std::vec
 
 bool collapsed_elements_h8(const mixed_mesh& mesh, const node_merge& merge, bool conformal, id_span ids,
                            std::vector<element>& collapsed) {
+  const auto closes_up = [&] {
+    for (element_id id : ids) {
+      if (const auto left = collapse_node_in_element(merge.from, merge.to, mesh.element(id)))
+        collapsed.push_back(*left);
+      else if (!vanishing_element(mesh, merge, conformal, id, collapsed).close_up())
+        return false;
+    }
+    return conformal || !mesh.hard_input.is_hard_node(merge.to) ||
+           std::ranges::none_of(collapsed, [&](const element& e) { return hides_hard_edge(mesh, e, merge.to); });
+  };
   collapsed.clear();
-  for (element_id id : ids) {
-    if (const auto left = collapse_node_in_element(merge.from, merge.to, mesh.element(id)))
-      collapsed.push_back(*left);
-    else if (!vanishing_element(mesh, merge, conformal, id, collapsed).close_up())
-      return false;
-  }
-  if (!conformal && mesh.hard_input.is_hard_node(merge.to) &&
-      std::ranges::any_of(collapsed, [&](const element& e) { return hides_hard_edge(mesh, e, merge.to); }))
+  if (!closes_up()) {
+    collapsed.clear();
     return false;
+  }
   rename_survivor(merge, collapsed);
   return true;
 }

@@ -16,9 +16,10 @@ struct node_merge {
 /// Replaces `collapsed` by what is left of the tetrahedra, in their order.
 void collapsed_tets(const node_merge& merge, std::span<const tet> tets, std::vector<tet>& collapsed);
 
-/// The same for elements of a mixed mesh, among which are all those around `merge.from`. False when the faces on
-/// either side of a vanishing element would not fit, which with `conformal` includes a quadrangle against two
-/// triangles.
+/// The same for elements of a mixed mesh, among which are all those around `merge.from`. False, with `collapsed`
+/// empty, when the faces on either side of a vanishing element would not fit, which with `conformal` includes a
+/// quadrangle against two triangles; and, unless `conformal`, when a new quadrangle would have a hard edge at
+/// `merge.to` for its diagonal.
 bool collapsed_elements_h8(const mixed_mesh& mesh, const node_merge& merge, bool conformal, id_span ids,
                            std::vector<element>& collapsed);
 

@@ -2,6 +2,7 @@
 // solid angle; the sum of these at a node is compared with the solid angle that is really there.
 #pragma once
 
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -53,9 +54,11 @@ public:
 private:
   /// The default describes a node created since the sums were built.
   struct corner_angle_record {
-    float actual = 12.566371F;  ///< The solid angle available.
-    float ideal = 0;            ///< The sum of the nominal angles.
-    float trial = 0;            ///< `ideal` under the replacement being weighed.
+    static constexpr float whole_sphere = static_cast<float>(4 * std::numbers::pi);
+
+    float actual = whole_sphere;  ///< The solid angle available.
+    float ideal = 0;              ///< The sum of the nominal angles.
+    float trial = 0;              ///< `ideal` under the replacement being weighed.
   };
   using field = float corner_angle_record::*;
 

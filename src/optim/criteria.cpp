@@ -27,7 +27,7 @@ void operation_criteria<Element>::set_count_weights(double p) {
   shape_exponent_ = p;
   for (unsigned s = 0; s < count_weights_.size(); ++s) {
     count_weight_table& table = count_weights_[s];
-    const double cost_of_one = std::pow(cost_of_four<Element>[s], 0.25);
+    const double cost_of_one = std::pow(cost_of_four<Element>[s], 1.0 / half_range);
     table[half_range] = 1;
     for (unsigned more = 1; more <= half_range; ++more) {
       table[half_range + more] = table[half_range + more - 1] * cost_of_one;

@@ -24,7 +24,8 @@ public:
     for (const local_list& f : pattern.faces)
       if (failed_.test(positions_of(f))) return std::nullopt;
 
-    ring_proposal<Element> filled{ring_configuration<Element>(axis_, ring_, pattern), {}, 0, 1};
+    ring_proposal<Element> filled{ring_configuration<Element>(axis_, ring_, pattern)};
+    filled.value = 1;
     for (unsigned k = 0; k < pattern.faces.size(); ++k) {
       const auto* qualities = measure(pattern.faces[k], filled.elements[2 * k], filled.elements[2 * k + 1]);
       if (qualities == nullptr) return std::nullopt;
@@ -196,6 +197,8 @@ bool remove_edge_best(optimiser<Mesh>& opt, const edge& axis, id_span ring, doub
   ring_filler<typename Mesh::element_type> filler(opt.mesh.points(), axis, ring, quality_threshold);
   bool found = false;
   if constexpr (std::same_as<Mesh, mixed_mesh>) {
+    // Each face of a pattern gives two elements. The patterns with most quadrangles have (n - 2) / 2 of them, and a
+    // triangle when n is odd.
     const shape_counts most_pyramids{.tets = 2 * (n % 2), .pyramids = 2 * ((n - 2) / 2)};
     found = try_patterns(opt, filler, ring_quad_patterns(n), most_pyramids, best);
   }

@@ -26,8 +26,11 @@ public:
   id_type relocate_free_nodes(const run_context& context, id_span nodes, const bit_vector* frozen = nullptr);
 
 private:
+  /// The search for a centre stops at a step shorter than this share of the first direction found inside.
+  static constexpr double centre_tolerance = 0.01;
+
   tet_mesh& mesh_;
-  analytic_centre centre_{0.01};
+  analytic_centre centre_{centre_tolerance};
   node_id node_ = no_id;
   id_list ball_;
   std::vector<tet> tets_;

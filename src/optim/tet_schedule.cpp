@@ -12,6 +12,8 @@ namespace {
 
 constexpr double first_pass_share = 0.01;
 constexpr unsigned sub_iterations = 3;
+/// The neighbours of the tetrahedra left poor are refined down to this share of the quality that counts as poor.
+constexpr double refined_neighbour_share = 0.01;
 
 class tet_regulariser {
 public:
@@ -74,7 +76,7 @@ private:
   /// Adds nodes at the tetrahedra that no edge operator could rescue, and at poor ones that have no node to move.
   void refine(const pass_plan& plan) {
     refine_long_edges_th4(opt_, tets_, rescue_nodes_);
-    refine_long_edges_alt_th4(opt_, tets_, 0.01 * plan.rescue_quality, rescue_nodes_);
+    refine_long_edges_alt_th4(opt_, tets_, refined_neighbour_share * plan.rescue_quality, rescue_nodes_);
     select_worst_elements(opt_, {.max_quality = plan.refine_quality, .limit = plan.element_limit}, tets_);
     keep_elements_on_hard_nodes(opt_.mesh, tets_);
     refine_long_edges_th4(opt_, tets_, rescue_nodes_);

@@ -1,0 +1,94 @@
+#include "optim/collapsed_elements.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/blocks.hpp"
+
+namespace quor::brickwork {
+namespace {
+
+/// The ways in which a lone element, with what lies against it, falls together when `merge.from` goes.
+struct collapse_case {
+  const char* name;
+  plain_mesh given;  ///< The element that vanishes comes first.
+  node_merge merge;
+  bool conformal;
+  std::optional<std::vector<element>> remains;  ///< None when the collapse is refused.
+};
+
+// A square pyramid with its apex 4 above the base and node 5 below.
+const std::vector<vec3> pyramid_points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.5}, {0.5, 0.5, -0.5}};
+const element pyramid = pyramid_record(0, 1, 2, 3, 4);
+
+// A wedge on the triangle (0, 1, 2), and node 6 beside its quadrangle (0, 2, 5, 3).
+const std::vector<vec3> wedge_points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {-1, 0.5, 0.5}};
+const element wedge = wedge_record(0, 1, 2, 3, 4, 5);
+const std::vector<element> no_element;
+
+std::vector<collapse_case> collapse_cases() {
+  const std::vector<element> below_whole{pyramid_record(3, 2, 1, 0, 5)};
+  const std::vector<element> below_on_0_2{tet_record(0, 1, 2, 5), tet_record(0, 2, 3, 5)};
+  const std::vector<element> below_on_1_3{tet_record(1, 2, 3, 5), tet_record(1, 3, 0, 5)};
+  const auto pyramid_on = [&](const std::vector<element>& below) {
+    plain_mesh given{pyramid_points, {pyramid}};
+    given.elements.insert(given.elements.end(), below.begin(), below.end());
+    return given;
+  };
+  const plain_mesh lone_wedge{wedge_points, {wedge}};
+  const plain_mesh wedge_on_0_5{wedge_points, {wedge, tet_record(0, 2, 5, 6), tet_record(0, 5, 3, 6)}};
+  const plain_mesh wedge_on_2_3{wedge_points, {wedge, tet_record(0, 2, 3, 6), tet_record(2, 5, 3, 6)}};
+
+  return {
+      {"base corner onto the apex, base whole", pyramid_on(below_whole), {0, 4, 4}, false, no_element},
+      {"the same in a conformal mesh", pyramid_on(below_whole), {0, 4, 4}, true, std::nullopt},
+      {"base cut through that corner", pyramid_on(below_on_0_2), {0, 4, 4}, false, no_element},
+      {"base cut beside that corner", pyramid_on(below_on_1_3), {0, 4, 4}, false, std::vector{tet_record(1, 3, 2, 4)}},
+      {"apex onto the corner, base cut beside it",
+       pyramid_on(below_on_1_3),
+       {4, 0, 0},
+       false,
+       std::vector{tet_record(1, 3, 2, 0)}},
+      {"apex onto a new node, base cut beside",
+       pyramid_on(below_on_1_3),
+       {4, 0, 6},
+       false,
+       std::vector{tet_record(1, 3, 2, 6)}},
+      {"a side of a wedge's triangle", lone_wedge, {0, 1, 1}, false, std::vector{pyramid_record(2, 1, 4, 5, 3)}},
+      {"the same in a conformal mesh", lone_wedge, {0, 1, 1}, true, std::nullopt},
+      {"a diagonal of a wedge's quadrangle", lone_wedge, {0, 4, 4}, false, std::nullopt},
+      {"a quadrangle cut through the node that goes", wedge_on_0_5, {0, 1, 1}, false, std::nullopt},
+      {"a quadrangle cut beside it", wedge_on_2_3, {0, 1, 1}, false, std::vector{pyramid_record(2, 1, 4, 5, 3)}},
+      {"a hexahedron", make_block(shape::H8, 1), {0, 1, 1}, false, std::nullopt},
+  };
+}
+
+TEST(CollapsedElements, AVanishingElementLeavesWhatFitsTheFacesAgainstIt) {
+  for (const collapse_case& c : collapse_cases()) {
+    mixed_mesh mesh;
+    load_mesh(mesh, c.given, {.hard_boundary = false});
+    mesh.adjacency().set_conforming_mode(false);
+    std::vector<element> collapsed;
+    const id_list vanishing{0};
+    const bool closed = collapsed_elements_h8(mesh, c.merge, c.conformal, vanishing, collapsed);
+    EXPECT_EQ(closed, c.remains.has_value()) << c.name;
+    EXPECT_EQ(collapsed, c.remains.value_or(no_element)) << c.name;
+  }
+}
+
+TEST(CollapsedElements, ANodeThatStaysKeepsItsHardEdgesOffQuadrangleDiagonals) {
+  mixed_mesh mesh;
+  load_mesh(mesh, {wedge_points, {wedge}}, {.hard_boundary = false});
+  std::vector<element> collapsed;
+  const id_list vanishing{0};
+  ASSERT_TRUE(collapsed_elements_h8(mesh, {0, 1, 1}, false, vanishing, collapsed));
+
+  // The pyramid that remains has the diagonal (1, 5) in its base.
+  ASSERT_TRUE(mesh.hard_input.add_hard_node(1));
+  ASSERT_TRUE(mesh.hard_input.add_hard_node(5));
+  ASSERT_TRUE(mesh.hard_input.add_hard_edge({1, 5}));
+  EXPECT_FALSE(collapsed_elements_h8(mesh, {0, 1, 1}, false, vanishing, collapsed));
+  EXPECT_TRUE(collapsed.empty());
+}
+
+}  // namespace
+}  // namespace quor::brickwork
