@@ -91,7 +91,7 @@ public:
 
   /// Keeps the storage, and costs no more than the entries did, however large the table once was.
   void clear() {
-    if (slots_.size() <= 16 * entries_.size()) {
+    if (slots_.size() <= sparse_slots_per_entry * entries_.size()) {
       std::ranges::fill(slots_, slot{});
     } else {
       for (const value_type& entry : entries_)
@@ -112,6 +112,8 @@ private:
     id_type position = no_id;
   };
   static constexpr std::size_t least_slots = 16;
+  /// With more slots than this for each entry, clearing visits the entries' chains rather than every slot.
+  static constexpr std::size_t sparse_slots_per_entry = 16;
 
   static const Key& key_of(const value_type& entry) {
     if constexpr (is_set)

@@ -19,7 +19,8 @@ class stamp_array {
 public:
   /// Starts a walk: no id is marked.
   void new_stamp(std::uint32_t states = 1) {
-    if (std::uint64_t{stamp_} + states_ + states <= std::numeric_limits<std::uint32_t>::max()) {
+    // The walk takes the values from `stamp_` + `states_` on, and the last of them may be the largest stamp.
+    if (std::uint64_t{stamp_} + states_ + states <= std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1) {
       stamp_ += states_;
     } else {
       stamp_ = first_stamp;

@@ -22,13 +22,10 @@ void for_each_listed(const auto& mesh, id_span ids, auto&& visit) {
 
 /// Appends the nodes of the elements, repeats included.
 void append_element_nodes(const std::ranges::range auto& records, id_list& nodes) {
-  for (const auto& record : records)
-    for (node_id node : nodes_of(record)) nodes.push_back(node);
+  for (const auto& record : records) append(nodes, nodes_of(record));
 }
 void append_element_nodes(const auto& mesh, id_span ids, id_list& nodes) {
-  for_each_listed(mesh, ids, [&](const auto& record) {
-    for (node_id node : nodes_of(record)) nodes.push_back(node);
-  });
+  for_each_listed(mesh, ids, [&](const auto& record) { append(nodes, nodes_of(record)); });
 }
 
 /// Replaces `nodes` by the distinct nodes of the elements (or of faces), ascending.

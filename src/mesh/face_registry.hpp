@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -101,7 +102,11 @@ private:
 
   /// A superset of some nodes, as one bit for each class of ids.
   using node_filter = std::uint32_t;
-  static constexpr node_filter filter_of(node_id node) { return node_filter{1} << (same_id::hash(node) >> 27); }
+  /// The class of a node is the top bits of its 32-bit hash, as many as it takes to number the bits of a filter.
+  static constexpr unsigned class_shift = 32 - std::countr_zero(unsigned{std::numeric_limits<node_filter>::digits});
+  static constexpr node_filter filter_of(node_id node) {
+    return node_filter{1} << (same_id::hash(node) >> class_shift);
+  }
 
   /// Most look-ups fail, and what a node remembers of its partners refuses them without a visit to the tables.
   /// It forgets them only with its last face.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "geometry/primitives.hpp"
+#include "solids.hpp"
+
 namespace quor::brickwork {
 namespace {
 
@@ -43,6 +46,18 @@ TEST(Shapes, NodeTablesAgreeWithFacesAndEdges) {
       for (node_id other : nodes_of(e))
         EXPECT_EQ(std::ranges::count(node_neighbours(e, k), other), element_edge_index(e, e[k], other).has_value());
     }
+}
+
+TEST(Shapes, FacesTurnCounterClockwiseSeenFromInsideAndCornersArePositive) {
+  for (const sample_solid& solid : regular_solids()) {
+    const element& e = solid.nodes;
+    const vec3 centre = centroid(solid.points, nodes_of(e));
+    for (const face& f : faces_of(e)) EXPECT_GT(dot(face_normal(solid.points, f), centre - solid.points[f[0]]), 0);
+    for (unsigned k = 0; k < node_count(e); ++k)
+      if (const auto next = node_neighbours(e, k); next.size() == 3) {
+        EXPECT_GT(tet_volume6(solid.points, tet{next[0], next[1], next[2], e[k]}), 0) << k;
+      }
+  }
 }
 
 }  // namespace
