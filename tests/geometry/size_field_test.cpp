@@ -45,7 +45,8 @@ TEST(MetricLength, TheProgressionPointDividesTheMetricLengthAsAsked) {
 TEST(HalvingSearch, FindsAPeakInsideTheBracketOrAtEitherEnd) {
   for (double peak : {-1.0, 0.02, 0.37, 0.5, 0.81, 2.0}) {
     const auto hill = [peak](double x) { return -(x - peak) * (x - peak); };
-    const search_sample best = halving_search(hill, bracket_maximum(hill, 0, 1, 6), {.value = 0, .interval = 1e-6});
+    const search_sample best =
+        halving_search(hill, bracket_maximum(hill, {0, 1.0 / 6, 6}, 1), {.value = 0, .interval = 1e-6});
     EXPECT_NEAR(best.at, std::clamp(peak, 0.0, 1.0), 1e-6);
     EXPECT_EQ(best.value, hill(best.at));
   }
