@@ -16,6 +16,9 @@ constexpr double pyramid_normalisation = 58.78775382679627;  // 24 sqrt(6)
 constexpr double wedge_normalisation = 31.17691453623979;    // 18 sqrt(3)
 constexpr double hex_normalisation = 41.569219381653056;     // 24 sqrt(3)
 
+/// A face whose Gram determinant is this small relative to the product of its squared sides is mostly rounding.
+constexpr double thin_face_ratio = 1e-12;
+
 // Below these, rounding may have decided the sign.
 constexpr double doubtful_tet_quality = 1e-10;
 constexpr double doubtful_pyramid_quality = 4.1569219381653057e-11;
@@ -35,7 +38,7 @@ inline tet_estimate tet_quality(const vec3& a, const vec3& b, const vec3& c) {
   bool imprecise = std::min({far_ab, far_ac, far_bc}) <= 0;
   const auto area2 = [&imprecise](double uu, double vv, double uv) {
     const double gram = uu * vv - uv * uv;
-    imprecise |= gram < 1e-12 * uu * vv;
+    imprecise |= gram < thin_face_ratio * uu * vv;
     return std::sqrt(std::max(gram, 0.0));
   };
   const double surface2 =
