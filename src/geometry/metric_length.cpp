@@ -18,7 +18,7 @@ double geometric_fraction(double ratio, double s) {
 
 length_stats metric_length_stats(size_span sizes, point_span points, std::span<const edge> edges, length_form form) {
   using limits = std::numeric_limits<double>;
-  length_stats stats{limits::max(), limits::quiet_NaN(), limits::lowest()};
+  length_stats stats{limits::max(), 0, limits::lowest()};
   double sum = 0;
   for (const auto& [a, b] : edges) {
     const double length = metric_edge_length(sizes, points, a, b, form);

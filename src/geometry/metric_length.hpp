@@ -50,7 +50,7 @@ struct length_stats {
   double min, mean, max;
 };
 
-/// Of no edges: the largest double, not a number, and the lowest double.
+/// Of no edges: the largest double, 0 and the lowest double.
 length_stats metric_length_stats(size_span sizes, point_span points, std::span<const edge> edges,
                                  length_form form = length_form::plain);
 
