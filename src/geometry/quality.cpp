@@ -12,9 +12,12 @@ namespace {
 
 // The regular element of each shape has quality 1.
 constexpr double tet_normalisation = 4.898979485566356;      // 2 sqrt(6)
-constexpr double pyramid_normalisation = 58.78775382679627;  // 24 sqrt(6)
+constexpr double pyramid_normalisation = 2.449489742783178;  // sqrt(6), and then 24
 constexpr double wedge_normalisation = 31.17691453623979;    // 18 sqrt(3)
 constexpr double hex_normalisation = 41.569219381653056;     // 24 sqrt(3)
+
+/// The pyramid's 24 is applied after its sqrt(6), which decides the rounding.
+constexpr double pyramid_normalisation_factor = 24;
 
 /// A face whose Gram determinant is this small relative to the product of its squared sides is mostly rounding.
 constexpr double thin_face_ratio = 1e-12;
@@ -75,7 +78,8 @@ double pyramid_quality(const pyramid_points& p) {
     lateral += squared_distance(p[k], p[4]);
   }
   const double weighted = base + 2 * lateral;
-  return quality_ratio(pyramid_min_corner_det(p), std::sqrt(weighted) * weighted, pyramid_normalisation);
+  return quality_ratio(pyramid_min_corner_det(p), std::sqrt(weighted) * weighted, pyramid_normalisation,
+                       pyramid_normalisation_factor);
 }
 
 /// The worst of the four tetrahedra on the corners of the base.
