@@ -28,15 +28,20 @@ progress_node* progress_node::child(std::size_t k) {
 
 void progress_node::complete() {
   completed_ = true;
-  last_ = std::max(last_, window_.start + window_.width);
+  reach(window_.start + window_.width);
 }
 
 double progress_node::value() {
   if (completed_ || total_ == 0) return last_;
   double steps = std::min(done_, total_);
   for (progress_node& node : children_) steps += node.weight_ * node.value();
-  last_ = std::max(last_, window_.start + window_.width * std::min(steps / total_, 1.0));
+  reach(window_.start + window_.width * std::min(steps / total_, 1.0));
   return last_;
+}
+
+void progress_node::reach(double value) {
+  // Not a number, as from a window that is none, passes on as it is.
+  if (!(value < last_)) last_ = value;
 }
 
 }  // namespace quor::brickwork

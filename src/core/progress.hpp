@@ -36,6 +36,9 @@ public:
   double value();
 
 private:
+  /// Keeps the value, unless it would fall.
+  void reach(double value);
+
   progress_window window_;
   double weight_ = 1;
   unsigned total_ = 1;

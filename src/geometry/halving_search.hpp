@@ -55,16 +55,21 @@ search_sample halving_search(const auto& function, search_bracket bracket, searc
   return middle;
 }
 
-/// One step to either side of the first best of `steps` + 1 evenly spaced samples of [from, to].
-search_bracket bracket_maximum(const auto& function, double from, double to, unsigned steps) {
-  const double step = (to - from) / steps;
-  search_sample best{from, function(from)};
-  double at = from;
-  for (unsigned k = 0; k < steps; ++k) {
-    at += step;
+/// Samples taken `step` apart from `from` on: `steps` + 1 of them.
+struct sample_scan {
+  double from, step;
+  unsigned steps;
+};
+
+/// One step to either side of the first best sample, within [`scan.from`, `to`].
+search_bracket bracket_maximum(const auto& function, const sample_scan& scan, double to) {
+  search_sample best{scan.from, function(scan.from)};
+  double at = scan.from;
+  for (unsigned k = 0; k < scan.steps; ++k) {
+    at += scan.step;
     if (const double value = function(at); value > best.value) best = {at, value};
   }
-  return {std::max(from, best.at - step), std::min(to, best.at + step)};
+  return {std::max(scan.from, best.at - scan.step), std::min(to, best.at + scan.step)};
 }
 
 }  // namespace quor::brickwork

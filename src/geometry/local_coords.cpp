@@ -7,15 +7,21 @@ namespace {
 
 constexpr double correction_damping = 0.7;
 constexpr unsigned frame_refinements = 3;
+/// A correction this small relative to its value ends the refinement.
+constexpr double settled_correction = 1e-12;
+/// A Gram determinant this small relative to the product of the squared lengths belongs to a flat frame.
+constexpr double flat_frame_ratio = 1e-12;
 
-bool has_settled(double correction, double value) { return std::abs(correction) <= 1e-12 * std::abs(value); }
+bool has_settled(double correction, double value) {
+  return std::abs(correction) <= settled_correction * std::abs(value);
+}
 
 double inverse_or_zero(double determinant) { return determinant == 0 ? 0 : 1 / determinant; }
 
 symmetric_2x2 gram_matrix(const vec3& a, const vec3& b) { return {squared_norm(a), dot(a, b), squared_norm(b)}; }
 
 bool spans_a_plane(const symmetric_2x2& gram, double determinant) {
-  return determinant >= 1e-12 * gram.a * gram.c && determinant > 0;
+  return determinant >= flat_frame_ratio * gram.a * gram.c && determinant > 0;
 }
 
 /// Whether the side across from the corner of `a` and `b` is the shortest: that corner makes the worst frame.

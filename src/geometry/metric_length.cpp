@@ -7,8 +7,9 @@ namespace {
 
 /// (ratio^s - 1) / (ratio - 1), by its series where that would cancel.
 double geometric_fraction(double ratio, double s) {
+  constexpr double series_reach = 0.001;  // of the ratio from 1
   const double d = ratio - 1;
-  if (ratio >= 0.999 && ratio <= 1.001)
+  if (ratio >= 1 - series_reach && ratio <= 1 + series_reach)
     return s * (1 + (s - 1) * d / 2 + (s - 1) * (s - 2) * d * d / 6 + (s - 1) * (s - 2) * (s - 3) * d * d * d / 24);
   return (std::pow(ratio, s) - 1) / d;
 }
@@ -17,7 +18,7 @@ double geometric_fraction(double ratio, double s) {
 
 length_stats metric_length_stats(size_span sizes, point_span points, std::span<const edge> edges, length_form form) {
   using limits = std::numeric_limits<double>;
-  length_stats stats{limits::max(), limits::quiet_NaN(), limits::lowest()};
+  length_stats stats{limits::max(), 0, limits::lowest()};
   double sum = 0;
   for (const auto& [a, b] : edges) {
     const double length = metric_edge_length(sizes, points, a, b, form);

@@ -22,8 +22,10 @@ struct sized_point {
 inline double log_mean_size(double a, double b) {
   const double low = std::min(a, b), high = std::max(a, b);
   if (low <= 0) return low;
+  // Closer sizes take the series, in which equal ones give exactly their size.
+  constexpr double series_reach = 0.1;
   const double x = (high - low) / low;
-  if (x >= 0.1) return low * x / std::log(1 + x);
+  if (x >= series_reach) return low * x / std::log(1 + x);
   return low * (1 + x * (0.5 - x * (1.0 / 12 - x * (1.0 / 24 - 19 * x / 720))));
 }
 
@@ -48,7 +50,7 @@ struct length_stats {
   double min, mean, max;
 };
 
-/// Of no edges: the largest double, not a number, and the lowest double.
+/// Of no edges: the largest double, 0 and the lowest double.
 length_stats metric_length_stats(size_span sizes, point_span points, std::span<const edge> edges,
                                  length_form form = length_form::plain);
 

@@ -12,9 +12,15 @@ namespace {
 
 // The regular element of each shape has quality 1.
 constexpr double tet_normalisation = 4.898979485566356;      // 2 sqrt(6)
-constexpr double pyramid_normalisation = 58.78775382679627;  // 24 sqrt(6)
+constexpr double pyramid_normalisation = 2.449489742783178;  // sqrt(6), and then 24
 constexpr double wedge_normalisation = 31.17691453623979;    // 18 sqrt(3)
 constexpr double hex_normalisation = 41.569219381653056;     // 24 sqrt(3)
+
+/// The pyramid's 24 is applied after its sqrt(6), which decides the rounding.
+constexpr double pyramid_normalisation_factor = 24;
+
+/// A face whose Gram determinant is this small relative to the product of its squared sides is mostly rounding.
+constexpr double thin_face_ratio = 1e-12;
 
 // Below these, rounding may have decided the sign.
 constexpr double doubtful_tet_quality = 1e-10;
@@ -35,7 +41,7 @@ inline tet_estimate tet_quality(const vec3& a, const vec3& b, const vec3& c) {
   bool imprecise = std::min({far_ab, far_ac, far_bc}) <= 0;
   const auto area2 = [&imprecise](double uu, double vv, double uv) {
     const double gram = uu * vv - uv * uv;
-    imprecise |= gram < 1e-12 * uu * vv;
+    imprecise |= gram < thin_face_ratio * uu * vv;
     return std::sqrt(std::max(gram, 0.0));
   };
   const double surface2 =
@@ -72,7 +78,8 @@ double pyramid_quality(const pyramid_points& p) {
     lateral += squared_distance(p[k], p[4]);
   }
   const double weighted = base + 2 * lateral;
-  return quality_ratio(pyramid_min_corner_det(p), std::sqrt(weighted) * weighted, pyramid_normalisation);
+  return quality_ratio(pyramid_min_corner_det(p), std::sqrt(weighted) * weighted, pyramid_normalisation,
+                       pyramid_normalisation_factor);
 }
 
 /// The worst of the four tetrahedra on the corners of the base.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <numbers>
 
@@ -13,9 +14,14 @@ namespace quor::brickwork {
 
 constexpr bool is_usable_divisor(double value) { return value > 0 && value <= std::numeric_limits<double>::max(); }
 
-/// An area or a volume over the matching power of the element's size, scaled so that the regular element has 1.
-constexpr double quality_ratio(double content, double size, double normalisation) {
-  return is_usable_divisor(size) ? std::clamp(content / size * normalisation, -1.0, 1.0) : 0;
+/// An area or a volume over the matching power of the element's size, scaled so that the regular element has 1. The
+/// scale may come as several factors, applied in turn.
+constexpr double quality_ratio(double content, double size, double normalisation,
+                               std::same_as<double> auto... factors) {
+  if (!is_usable_divisor(size)) return 0;
+  double ratio = content / size * normalisation;
+  ((ratio *= factors), ...);
+  return std::clamp(ratio, -1.0, 1.0);
 }
 
 /// The normal at each corner of a quadrangle, as long as twice the area of the corner's triangle.

@@ -122,8 +122,9 @@ private:
     if (present >= unbounded) return needed;
 
     const auto merit = [&](double fraction) { return -penalty(move.at(fraction)); };
-    const search_sample best = halving_search(merit, bracket_maximum(merit, 0, needed, penalty_scan_steps),
-                                              {.value = 0, .interval = least_fraction});
+    const search_sample best =
+        halving_search(merit, bracket_maximum(merit, {0, needed / penalty_scan_steps, penalty_scan_steps}, needed),
+                       {.value = 0, .interval = least_fraction});
     if (best.at > least_fraction && -best.value < present) return best.at;
     return std::nullopt;
   }

@@ -86,7 +86,10 @@ std::optional<double> segment_walker::size_at_point(const vec3& p, element_id& h
     hint = locator_.locate_point_tagged(p, locate_random_, {.start = hint, .retry = true}).value_or(no_id);
     if (hint == no_id) return std::nullopt;
   }
-  return interpolate_size_on_tet(mesh.sizes(), mesh.element(hint), weights());
+  // The sum runs over nodes 1, 2 and 0, in this order, which decides its rounding.
+  const auto [a, b, c, d] = mesh.element(hint);
+  const vec3 w = weights();
+  return interpolate_size_on_tet(mesh.sizes(), {b, c, a, d}, {w.y, w.z, w.x});
 }
 
 std::optional<double> segment_walker::size_at_point_chain(const vec3& p, element_id& hint) {
@@ -145,7 +148,7 @@ std::optional<double> segment_walker::walk_segment(const sized_point& from, elem
     const auto crossing = find_crossing(mesh, at, from.position, to.position, end_weights, last_face);
     if (crossing && crossing->size) {
       path.append({crossing->point, *crossing->size});
-      if (path.length() > limit) return path.length();
+      if (path.length() >= limit) return path.length();
       const element_id next = mesh.neighbour(at.tet, crossing->face);
       if (next == no_id || !mesh.is_inside(next)) return std::nullopt;
       at = {crossing->point, next, mesh.neighbour_slot(next, at.tet)};

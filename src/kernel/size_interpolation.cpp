@@ -23,8 +23,9 @@ std::optional<probed_size> probe_size_in_tets(point_span points, std::span<const
   const vec3 weights = tet_local_coords(points, corner, p);
   const double fraction = 1 - weights.x;
   const auto on_far_face = [&](double weight) { return fraction > 0 ? std::clamp(weight / fraction, 0.0, 1.0) : 0; };
-  const auto size =
-      interpolate_size_on_triangle(sizes, element_face(corner, 0), on_far_face(weights.y), on_far_face(weights.z));
+  // The far face as (2, 1, 3): the sum takes the share of node 2 first, which decides its rounding.
+  const auto size = interpolate_size_on_triangle(sizes, {corner[2], corner[1], corner[3]}, on_far_face(weights.z),
+                                                 on_far_face(weights.y));
   if (!size) return std::nullopt;
   return probed_size{*size, fraction};
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double apex_tolerance = 0.01;
 constexpr unsigned apex_scan_steps = 10;
+constexpr double apex_scan_step = 0.1;  // of the heights scanned
 
 /// A whole number: 1 for a well-shaped triangle, up to 1000 for a sliver.
 double triangle_weight(double quality) {
@@ -100,8 +101,9 @@ tet_apex best_tet_apex(point_span points, const triangle& base, double tolerance
     return quality_t4_apex(points, reversed(base), centre + height * normal);
   };
   const auto [shortest_sq, longest_sq] = std::ranges::minmax(triangle_edge_sq(points, base));
+  const double lowest = std::sqrt(2.0 / 3 * shortest_sq), highest = std::sqrt(longest_sq);
   const search_bracket bracket =
-      bracket_maximum(quality_at, std::sqrt(2.0 / 3 * shortest_sq), std::sqrt(longest_sq), apex_scan_steps);
+      bracket_maximum(quality_at, {lowest, (highest - lowest) * apex_scan_step, apex_scan_steps}, highest);
   const search_sample best =
       halving_search(quality_at, bracket, {.value = tolerance, .interval = tolerance * (bracket.to - bracket.from)});
   return {centre + best.at * normal, best.value};

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,16 @@ TEST(RunContext, ProgressNeitherFallsBackNorOvershoots) {
   without_steps.complete();
   root.stage_context_steps(0.75, 1).complete();
   EXPECT_THAT(host.progress, is_near({0.25, 0.25, 0.5, 0.5, 0.75, 1}));
+}
+
+TEST(RunContext, AWindowThatIsNoNumberGivesProgressThatIsNone) {
+  caller host;
+  run_status status;
+  const root_context root(status, host.hooks(), stage_weights, {.start = 0, .width = std::nan("")});
+  root.check_interruption();
+  root.complete();
+  ASSERT_EQ(host.progress.size(), 2u);
+  EXPECT_TRUE(std::isnan(host.progress[0]) && std::isnan(host.progress[1]));
 }
 
 TEST(RunContext, TheFirstErrorWinsAndTakesTheTextsFromTheFirstWarningWithoutAllocating) {

@@ -177,5 +177,12 @@ TEST(Angles, TheFacesOfATetrahedronFillTheSphereOnlyFromInside) {
   EXPECT_NEAR(total_from({0.5, 0.2, -0.01}), 0, 1e-13);
 }
 
+TEST(Angles, ATriangleWithACornerAtTheEyeHasNoSolidAngle) {
+  const vec3 eye{0, 0, 0}, ahead{1, 0, 0}, behind{-1, 0.1, 0};
+  EXPECT_EQ(solid_angle(eye, eye, ahead, behind), 0);
+  EXPECT_EQ(solid_angle(eye, ahead, eye, behind), 0);
+  EXPECT_EQ(solid_angle(eye, ahead, behind, eye), 0);
+}
+
 }  // namespace
 }  // namespace quor::brickwork

@@ -1,6 +1,8 @@
 // Metric lengths and size gradation.
 #include <gmock/gmock.h>
 
+#include <cfloat>
+
 #include "geometry/halving_search.hpp"
 #include "geometry/metric_length.hpp"
 #include "geometry/size_gradation.hpp"
@@ -24,6 +26,7 @@ TEST(MetricLength, FoldsLongEdgesAndGivesZeroWithoutASize) {
   const std::vector<edge> edges{{0, 1}, {0, 2}};
   EXPECT_THAT(metric_length_stats(sizes, points, edges), testing::FieldsAre(0.25, 1.125, 2));
   EXPECT_THAT(metric_length_stats(sizes, points, edges, length_form::folded), testing::FieldsAre(0.25, 0.375, 0.5));
+  EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, 0, -DBL_MAX));
   for (length_form form : {length_form::plain, length_form::folded})
     EXPECT_EQ(metric_edge_length(sizes, points, 0, 3, form), 0);
 }
@@ -45,7 +48,8 @@ TEST(MetricLength, TheProgressionPointDividesTheMetricLengthAsAsked) {
 TEST(HalvingSearch, FindsAPeakInsideTheBracketOrAtEitherEnd) {
   for (double peak : {-1.0, 0.02, 0.37, 0.5, 0.81, 2.0}) {
     const auto hill = [peak](double x) { return -(x - peak) * (x - peak); };
-    const search_sample best = halving_search(hill, bracket_maximum(hill, 0, 1, 6), {.value = 0, .interval = 1e-6});
+    const search_sample best =
+        halving_search(hill, bracket_maximum(hill, {0, 1.0 / 6, 6}, 1), {.value = 0, .interval = 1e-6});
     EXPECT_NEAR(best.at, std::clamp(peak, 0.0, 1.0), 1e-6);
     EXPECT_EQ(best.value, hill(best.at));
   }

@@ -50,6 +50,9 @@ TEST_F(RidgeField, IsIntegratedAlongASegmentOnceItIsTheBackground) {
 
   const double limited = kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, 1).value_or(0);
   EXPECT_TRUE(limited > 1 && limited < 1.5) << limited;
+  const double first_face = kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, 1e-300).value_or(0);
+  EXPECT_EQ(kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, first_face), first_face)
+      << "a walk that reaches its limit exactly stops there";
 }
 
 TEST_F(RidgeField, IsSampledInTheMeshWhereTheBackgroundHasAGap) {

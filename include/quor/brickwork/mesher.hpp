@@ -137,9 +137,11 @@ public:
 
     /// Duplicates the arrays of `other`.
     data_type(const data_type& other);
+    /// Takes over the arrays of `other`, which is left with empty ones.
     data_type(data_type&&) noexcept = default;
     /// Duplicates the arrays of `other`.
     data_type& operator=(const data_type& other);
+    /// Takes over the arrays of `other`.
     data_type& operator=(data_type&&) noexcept = default;
 
     /// Becomes a copy of `other` that shares its arrays.

@@ -47,6 +47,7 @@ public:
 
   /// Shares the items.
   dense1D(const dense1D&) = default;
+  /// Takes over the items of `other`, which is left empty.
   dense1D(dense1D&& other) noexcept { swap(other); }
   /// Shares the items of `other`.
   dense1D& operator=(dense1D other) noexcept {
@@ -56,7 +57,9 @@ public:
 
   /// The most items that a list can hold.
   static constexpr std::size_t max_size() noexcept { return std::numeric_limits<unsigned>::max(); }
+  /// The number of items.
   unsigned size() const noexcept { return size_; }
+  /// Whether there is no item.
   bool empty() const noexcept { return size_ == 0; }
   /// How many items the list can hold without allocating: none while its storage is shared.
   std::size_t capacity() const noexcept { return block_.unique() ? static_cast<std::size_t>(block_.end() - data_) : 0; }
@@ -64,8 +67,10 @@ public:
   /// The items, which are contiguous. Valid until the list is resized.
   T* data() noexcept { return data_; }
   const T* data() const noexcept { return data_; }
+  /// The first item, or `end()` when there is none. Valid until the list is resized.
   iterator begin() noexcept { return data_; }
   const_iterator begin() const noexcept { return data_; }
+  /// Just past the last item.
   iterator end() noexcept { return data_ + size_; }
   const_iterator end() const noexcept { return data_ + size_; }
 
@@ -129,6 +134,7 @@ public:
     return view;
   }
 
+  /// Exchanges the items, and the storage, of the two lists.
   void swap(dense1D& other) noexcept {
     std::swap(block_, other.block_);
     std::swap(data_, other.data_);

@@ -35,6 +35,7 @@ public:
 
   /// Shares the entries.
   dense2D(const dense2D&) = default;
+  /// Takes over the entries of `other`, which is left 0 x 0.
   dense2D(dense2D&& other) noexcept { swap(other); }
   /// Shares the entries of `other`.
   dense2D& operator=(dense2D other) noexcept {
@@ -135,6 +136,7 @@ public:
     return items_;
   }
 
+  /// Exchanges the entries, the storage and the shapes of the two matrices.
   void swap(dense2D& other) noexcept {
     items_.swap(other.items_);
     std::swap(rows_, other.rows_);

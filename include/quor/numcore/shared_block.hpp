@@ -16,15 +16,20 @@ class shared_block {
   static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t));
 
 public:
+  /// No block.
   shared_block() = default;
+  /// Holds the block of `other` too.
   shared_block(const shared_block& other) noexcept : header_(other.header_) {
     if (header_) header_->holders.fetch_add(1, std::memory_order_relaxed);
   }
+  /// Takes over the hold of `other`, which is left without a block.
   shared_block(shared_block&& other) noexcept : header_(std::exchange(other.header_, nullptr)) {}
+  /// Lets go of the present block and holds that of `other`.
   shared_block& operator=(shared_block other) noexcept {
     std::swap(header_, other.header_);
     return *this;
   }
+  /// Lets go of the block, which the last holder frees.
   ~shared_block() {
     if (header_ && header_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(header_);
   }
@@ -41,12 +46,15 @@ public:
     return block;
   }
 
+  /// Whether there is a block.
   explicit operator bool() const noexcept { return header_ != nullptr; }
 
   /// Whether there is a block and nobody else holds it.
   bool unique() const noexcept { return header_ && header_->holders.load(std::memory_order_acquire) == 1; }
 
+  /// The room for the first item. There must be a block.
   T* begin() const noexcept { return reinterpret_cast<T*>(header_ + 1); }
+  /// Just past the room for the last item. There must be a block.
   T* end() const noexcept { return begin() + header_->capacity; }
 
 private:
