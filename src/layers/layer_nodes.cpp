@@ -124,7 +124,7 @@ void optimise_layer_nodes(delaunay_mgr& kernel, mixed_mesh& mesh, const layer& p
 
   cavity<mixed_mesh> smoother(mesh, {.use_sizes = true, .background = &kernel.walker()});
   smoother.collect_node_balls(nodes, first);
-  for (unsigned pass = 1; smoother.relocate_nodes(nodes, exponent) > least_gain && pass < most_passes; ++pass)
+  for (unsigned pass = 1; smoother.relocate_unsettled_nodes(nodes, exponent) > least_gain && pass < most_passes; ++pass)
     if (context.check_interruption()) break;
 }
 

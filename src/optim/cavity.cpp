@@ -40,6 +40,23 @@ double cavity<Mesh>::relocate_nodes(id_span nodes, double p) {
 }
 
 template <class Mesh>
+double cavity<Mesh>::relocate_unsettled_nodes(id_span nodes, double p) {
+  double best = 1;
+  for (node_id node : nodes) {
+    if (settled_.test(node) || ball_of(node).empty()) continue;
+    const double ratio = relocate_node(node, p);
+    if (ratio > 1) {
+      for (element_id e : ball_of(node))
+        for (node_id other : nodes_of(mesh_.element(e))) settled_.reset(other);
+    } else if (search_.was_idle()) {
+      settled_.set(node);
+    }
+    best = std::max(best, ratio);
+  }
+  return best;
+}
+
+template <class Mesh>
 double cavity<Mesh>::relocate_element_nodes(element_id e, double p, const bit_vector& fixed) {
   static_vector<node_displacement, 8> wishes;
   elements_.clear();

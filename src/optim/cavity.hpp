@@ -35,6 +35,10 @@ public:
   /// Moves the nodes one after the other, and returns the largest ratio.
   double relocate_nodes(id_span nodes, double p);
 
+  /// The same, pass after pass, but it passes over a node that its last try here left idle while no element round it
+  /// has changed since: a new try would change nothing either. The mesh must change only through these calls meanwhile.
+  double relocate_unsettled_nodes(id_span nodes, double p);
+
   /// Moves all the corners of an element at once, except those that are `fixed`.
   double relocate_element_nodes(element_id e, double p, const bit_vector& fixed);
 
@@ -48,6 +52,7 @@ private:
   line_search<Mesh> search_;
   ball_table table_;
   bool balls_tabled_ = false;
+  bit_vector settled_;  ///< Nodes whose last try was idle, and whose elements have not changed since.
   id_list ball_, elements_;
   std::vector<edge> edges_;
 };

@@ -51,6 +51,7 @@ void append_corner_tets(const solid auto& e, unsigned k, std::vector<tet>& corne
 template <class Mesh>
 double line_search<Mesh>::improve(const proposed_move& move, const step_rule& rule) {
   move_ = move;
+  idle_ = true;
   take_reference();
   const unsigned last_step = plan_steps(rule);
 
@@ -68,7 +69,11 @@ double line_search<Mesh>::improve(const proposed_move& move, const step_rule& ru
     best_qualities_.swap(trial_qualities_);
     for (path& way : paths_) way.best_size = way.trial_size;
   }
-  return best_step > 0 && commit(best_step) ? best : 1;
+  if (best_step > 0 && commit(best_step)) {
+    idle_ = false;
+    return best;
+  }
+  return 1;
 }
 
 template <class Mesh>
@@ -122,7 +127,10 @@ bool line_search<Mesh>::find_sizes(unsigned steps) {
   for (path& way : paths_) {
     if (!way.moves()) continue;
     std::optional<double> size;
-    if (sizes_.background) size = sizes_.background->size_at_point_chain(way.after(steps), way.background_hint);
+    if (sizes_.background) {
+      idle_ = false;  // The walk through the background mesh has moved on.
+      size = sizes_.background->size_at_point_chain(way.after(steps), way.background_hint);
+    }
     if (!size && sizes_vary_) {
       if (steps == 1) way.probe = probe_size(way);
       if (!way.probe || steps * way.probe->fraction > 1) return false;

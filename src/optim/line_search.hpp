@@ -54,6 +54,10 @@ public:
   /// node close to a loose node of the mesh.
   double improve(const proposed_move& move, const step_rule& rule);
 
+  /// Whether the last `improve` changed nothing and read nothing but the mesh, so that on the same mesh it would do the
+  /// same again.
+  bool was_idle() const { return idle_; }
+
 private:
   struct path {
     node_id node = no_id;
@@ -85,6 +89,7 @@ private:
   proposed_move move_;
   std::vector<path> paths_;
   bool sizes_vary_ = false;  ///< Enough, along the paths, to be interpolated.
+  bool idle_ = false;
   double old_quality_ = 1, old_conformity_ = 1;
   unsigned worst_ = 0;  ///< The position in the element list of the one last found worst.
   std::vector<double> trial_qualities_, best_qualities_;

@@ -163,6 +163,48 @@ TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) 
   checked_worst_quality(mesh);
 }
 
+/// Two copies of a block, with graded sizes, and a smoother for each.
+struct twin_blocks {
+  explicit twin_blocks(double shake) {
+    const plain_mesh block = make_block(shape::H8, 3, shake);
+    for (mixed_mesh* mesh : {&full, &skipping}) {
+      load_mesh(*mesh, block);
+      grade_sizes(*mesh);
+    }
+    nodes = all_ids(full.node_count());
+  }
+  mixed_mesh full, skipping;
+  cavity<mixed_mesh> every{full, {.use_sizes = true}}, unsettled{skipping, {.use_sizes = true}};
+  id_list nodes;
+};
+
+TEST(Smoothing, PassesOverSettledNodesMoveTheOthersAsFullPassesDo) {
+  twin_blocks blocks(0.2);
+  const std::vector<vec3> before = blocks.full.points();
+  double ratio = 2;
+  for (unsigned pass = 0; pass < 10 && ratio > 1.005; ++pass) {
+    ratio = blocks.every.relocate_nodes(blocks.nodes, 1);
+    EXPECT_EQ(blocks.unsettled.relocate_unsettled_nodes(blocks.nodes, 1), ratio);
+    EXPECT_EQ(blocks.skipping.points(), blocks.full.points());
+  }
+  EXPECT_LE(ratio, 1.005);
+  EXPECT_NE(blocks.skipping.points(), before);
+  checked_worst_quality(blocks.skipping);
+}
+
+TEST(Smoothing, ANodeThatStayedIsPassedOverUntilAnElementRoundItChanges) {
+  twin_blocks blocks(0);
+  EXPECT_EQ(blocks.unsettled.relocate_unsettled_nodes(blocks.nodes, 1), 1);
+
+  // A dent that the smoother has not made goes unseen.
+  for (mixed_mesh* mesh : {&blocks.full, &blocks.skipping}) {
+    mesh->set_node_position(block_node(3, 1, 1, 1), {1.3, 1, 1});
+    update_qualities(*mesh, measured_elements::live);
+  }
+  EXPECT_GT(blocks.every.relocate_nodes(blocks.nodes, 1), 1);
+  EXPECT_EQ(blocks.unsettled.relocate_unsettled_nodes(blocks.nodes, 1), 1);
+}
+
 /// Runs a pass on a shaken block, with one inner node held.
 template <class Mesh>
 void expect_pass_improves(shape kind, const auto& pass) {
