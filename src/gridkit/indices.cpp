@@ -10,7 +10,6 @@ bool has_rows_of(element_type type, unsigned rows) {
   switch (type) {
     case element_type::edges: return rows == 2;
     case element_type::faces: return rows == 3 || rows == 4;
-    case element_type::triangles: return rows == 3;
     case element_type::solids: return rows == 8;
     case element_type::tets: return rows == 4;
   }

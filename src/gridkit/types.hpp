@@ -10,8 +10,7 @@ namespace quor {
 /// What the columns of a connectivity matrix are.
 enum class element_type {
   edges = 3,
-  faces = 5,  ///< Triangles and quadrangles in 4 rows, or triangles alone in 3.
-  triangles = 6,
+  faces = 5,    ///< Triangles and quadrangles in 4 rows, or triangles alone in 3.
   solids = 11,  ///< Any of the four shapes, in 8 rows.
   tets = 12,
 };

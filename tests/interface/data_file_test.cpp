@@ -105,6 +105,19 @@ TEST_F(DataFile, MemoryThatRunsOutWhileLoadingIsReported) {
   }
 }
 
+TEST_F(DataFile, MemoryThatRunsOutWhileSavingIsAFailedSave) {
+  const data_type data = sample_record();
+  for (std::size_t granted = 0;; ++granted) {
+    bool saved = false;
+    {
+      const failing_heap heap(granted, failing_heap::once);
+      saved = data.save(path.c_str());
+      if (!heap.has_failed()) break;
+    }
+    EXPECT_FALSE(saved) << granted;
+  }
+}
+
 TEST_F(DataFile, LooseButReadableTextIsAccepted) {
   data_type data;
   EXPECT_EQ(read_text("a remark\r\npos\r\n 1 x 3 1 2 3\r\nconnectE \n1 x 2[0 1]\nconnectB\n1x3[0 1 -1]\n"

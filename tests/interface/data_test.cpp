@@ -114,6 +114,11 @@ TEST(DataRecord, ExtractGivesViewsOfTheBlocksAndNeverMoreThanThereIs) {
   EXPECT_EQ(wedges, dense2D<unsigned>(6, 0));
   EXPECT_EQ(pyramids, dense2D<unsigned>({{16, 17, 18, 19, 20}}));
   EXPECT_EQ(tets, dense2D<unsigned>({{24, 25, 26, 27}, {32, 33, 34, 35}}));
+
+  dense2D<unsigned> elements;
+  data.extract(pos, elements);
+  EXPECT_EQ(&pos(0, 0), &data.pos(0, 0));
+  EXPECT_EQ(&elements(7, 4), &data.connectM(7, 4));
 }
 
 TEST(DataRecord, ElementsAreGroupedByColourInTheirOwnOrder) {

@@ -10,6 +10,37 @@
 namespace quor::brickwork {
 namespace {
 
+/// Passes the waves on, and keeps the most nodes by which a wave's new layer went beyond the budget that it was given.
+class budget_watch final : public layer_generator {
+public:
+  explicit budget_watch(layer_generator& watched) : watched_(watched) {}
+
+  bool refine_wave(delaunay_mgr& kernel, id_list& nodes, const run_context& context) override {
+    const id_type given = budget.left();
+    hand_over(*this, watched_);
+    const bool more = watched_.refine_wave(kernel, nodes, context);
+    hand_over(watched_, *this);
+    if (given != node_budget::unlimited && nodes.size() > given)
+      overdraft = std::max(overdraft, count_of(nodes) - given);
+    return more;
+  }
+  void convert_unrefined(delaunay_mgr& kernel, const run_context& context) override {
+    hand_over(*this, watched_);
+    watched_.convert_unrefined(kernel, context);
+    hand_over(watched_, *this);
+  }
+
+  id_type overdraft = 0;
+
+private:
+  static void hand_over(const layer_generator& from, layer_generator& to) {
+    to.budget = from.budget;
+    to.node_list = from.node_list;
+  }
+
+  layer_generator& watched_;
+};
+
 /// The layers in a cube of n x n unit squares a side, before anything is made conformal.
 struct layered_cube {
   explicit layered_cube(unsigned n, const th4_settings_type& wanted = {}, const layer_settings& settings = {},
@@ -27,7 +58,9 @@ struct layered_cube {
     tets.settings.renumber_input = tets.settings.compact_output = tets.settings.export_mesh = false;
 
     h8_layer_generator generator(mesh, settings, {walls, halves, {}});
-    tets.run_th4(step, root_context(), &generator);
+    budget_watch watch(generator);
+    tets.run_th4(step, root_context(), &watch);
+    overdraft = watch.overdraft;
 
     EXPECT_EQ(step.error_code, 0);
     EXPECT_TRUE(is_valid_mesh(mesh, {.volume = n * n * n, .conformal = false}));
@@ -38,6 +71,7 @@ struct layered_cube {
   tet_step_data step;
   mixed_mesh mesh;
   shape_counts shapes;
+  id_type overdraft = 0;
 };
 
 TEST(LayerGenerator, FillsACubeWithHexahedraAlone) {
@@ -60,13 +94,15 @@ TEST(LayerGenerator, TakesTheTetrahedraAsTheyAreWithoutRefinement) {
 
 TEST(LayerGenerator, KeepsToTheNodeLimitAndStillFillsTheCore) {
   constexpr id_type wall_nodes = 6 * 6 * 6 - 4 * 4 * 4;
-  for (id_type spare : {0U, 2U, 30U}) {
+  // With 32 to 35 to spare, the budget comes to an end at an element that needs more nodes than it has left.
+  for (id_type spare : {0U, 2U, 30U, 32U, 33U, 34U, 35U}) {
     th4_settings_type limited;
     limited.nodes_limit = wall_nodes + spare;
     const layered_cube cube(5, limited);
     EXPECT_LE(cube.mesh.count_used_nodes(), std::max(limited.nodes_limit, wall_nodes + cube.step.steiner_nodes_count));
     EXPECT_EQ(cube.step.warning_code, -11);
-    EXPECT_EQ(cube.shapes.hexes > 4, spare == 30);
+    EXPECT_EQ(cube.shapes.hexes > 4, spare >= 30);
+    EXPECT_EQ(cube.overdraft, 0U) << spare;
   }
 }
 
