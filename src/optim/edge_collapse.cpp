@@ -111,22 +111,23 @@ private:
     criteria_current_ = false;
   }
 
-  bool build(const node_merge& merge) {
-    if constexpr (std::same_as<Mesh, tet_mesh>)
-      collapsed_tets(merge, old_records_, work_.trial.elements);
-    else if (!collapsed_elements_h8(opt_.mesh, merge, rules_.conformal, work_.collapse_ids, work_.trial.elements))
-      return false;
-    return !work_.trial.elements.empty();
-  }
-
   unsigned unfit_targets(node_id node) const {
     const auto* known = opt_.unfit_targets != nullptr ? opt_.unfit_targets->find(node) : nullptr;
     return known != nullptr ? known->value : 0;
   }
 
-  /// Makes the trial elements, and tells whether they are all good enough.
+  /// Makes the trial elements, and tells whether there are some and all are good enough.
   bool is_fit(const node_merge& merge) {
-    return build(merge) && qualities_above(opt_.mesh.points(), work_.trial.elements, threshold_, work_.trial.qualities);
+    auto& trial = work_.trial;
+    if constexpr (std::same_as<Mesh, tet_mesh>) {
+      return collapsed_tets_above(opt_.mesh.points(), merge, old_records_, threshold_, trial.elements,
+                                  trial.qualities) &&
+             !trial.elements.empty();
+    } else {
+      return collapsed_elements_h8(opt_.mesh, merge, rules_.conformal, work_.collapse_ids, trial.elements) &&
+             !trial.elements.empty() &&
+             qualities_above(opt_.mesh.points(), trial.elements, threshold_, trial.qualities);
+    }
   }
 
   /// The ratio of the value of the trial elements to the old one, if it is high enough.

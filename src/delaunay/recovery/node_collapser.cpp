@@ -56,8 +56,8 @@ bool node_collapser::collapse_node_th4(node_id node, id_type most_targets, doubl
   if (ranking_.size() > most_targets) ranking_.resize(most_targets);
 
   for (const auto& [length, target] : ranking_) {
-    collapsed_tets({.from = node, .to = target, .survivor = target}, old_tets_, new_tets_);
-    if (qualities_above(mesh_.points(), new_tets_, threshold, qualities_))
+    const node_merge merge{.from = node, .to = target, .survivor = target};
+    if (collapsed_tets_above(mesh_.points(), merge, old_tets_, threshold, new_tets_, qualities_))
       return mesh_.replace_elements(ball_, new_tets_, qualities_, new_ids_);
   }
   return false;
