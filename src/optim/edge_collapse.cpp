@@ -69,7 +69,7 @@ public:
   std::optional<double> try_collapses(const loose_end& end) {
     work_.collapse_ids.assign(end.ball.begin(), end.ball.end());
     take_old_configuration(end.quality, end.fit);
-    rank_collapse_targets(opt_.mesh, opt_.params, end.node, end.others, work_.ranking);
+    rank_collapse_targets(opt_.mesh, opt_.params, end.node, end.others, rules_.most_targets, work_.ranking);
     const id_type targets = std::min(rules_.most_targets, count_of(work_.ranking));
     bool all_unfit = true;
     for (id_type k = unfit_targets(end.node); k < targets; ++k) {
@@ -164,7 +164,7 @@ private:
 }  // namespace
 
 template <class Mesh>
-void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others,
+void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others, id_type most,
                            std::vector<ranked_id>& ranking) {
   ranking.clear();
   for (node_id other : others) {
@@ -172,7 +172,10 @@ void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_
     const bool measured = length > 0 && length < std::numeric_limits<double>::max();
     ranking.emplace_back(measured ? length : distance(mesh.point(node), mesh.point(other)), other);
   }
-  std::ranges::sort(ranking);
+  // A large ball has thousands of neighbours, of which a few are tried.
+  const auto kept = ranking.begin() + std::min<std::ptrdiff_t>(most, std::ssize(ranking));
+  std::ranges::partial_sort(ranking, kept);
+  ranking.erase(kept, ranking.end());
 }
 
 template <class Mesh>
@@ -189,8 +192,9 @@ std::optional<double> collapse_edge(optimiser<Mesh>& opt, const edge& e, const c
   return ratio;
 }
 
-template void rank_collapse_targets(const tet_mesh&, const quality_params&, node_id, id_span, std::vector<ranked_id>&);
-template void rank_collapse_targets(const mixed_mesh&, const quality_params&, node_id, id_span,
+template void rank_collapse_targets(const tet_mesh&, const quality_params&, node_id, id_span, id_type,
+                                    std::vector<ranked_id>&);
+template void rank_collapse_targets(const mixed_mesh&, const quality_params&, node_id, id_span, id_type,
                                     std::vector<ranked_id>&);
 template std::optional<double> collapse_edge(optimiser<tet_mesh>&, const edge&, const collapse_rules&,
                                              std::optional<trial_node<tet_mesh>>&);

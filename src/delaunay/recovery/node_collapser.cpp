@@ -52,8 +52,7 @@ bool node_collapser::collapse_node_th4(node_id node, id_type most_targets, doubl
   for (element_id t : ball_) old_tets_.push_back(mesh_.element(t));
   nodes_of_elements(old_tets_, neighbours_);
   std::erase(neighbours_, node);
-  rank_collapse_targets<tet_mesh>(mesh_, {}, node, neighbours_, ranking_);
-  if (ranking_.size() > most_targets) ranking_.resize(most_targets);
+  rank_collapse_targets<tet_mesh>(mesh_, {}, node, neighbours_, most_targets, ranking_);
 
   for (const auto& [length, target] : ranking_) {
     const node_merge merge{.from = node, .to = target, .survivor = target};
