@@ -59,6 +59,8 @@ private:
     optimiser_th4 opt(kernel_, stage);
     opt.outside_elements = &converter_.merged_tets_;
     opt.outside_nodes = &converter_.protected_nodes_;
+    // A node merged from Steiner nodes stands in for them, and needs a size as they do.
+    opt.merged_nodes = &steiner_nodes_;
     regularize_th4_passes(opt, {.passes = passes, .relocate_worst = false, .insert_nodes = false});
     star_mover mover(kernel_);
     mover.relocate_free_nodes(stage, pending_nodes, &converter_.protected_nodes_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/quality.hpp"
 #include "mesh/node_collapse.hpp"
 
 namespace quor::brickwork {
@@ -129,11 +130,20 @@ void rename_survivor(const node_merge& merge, std::vector<Element>& elements) {
 
 }  // namespace
 
-void collapsed_tets(const node_merge& merge, std::span<const tet> tets, std::vector<tet>& collapsed) {
+bool collapsed_tets_above(point_span points, const node_merge& merge, std::span<const tet> tets, double threshold,
+                          std::vector<tet>& collapsed, std::vector<double>& qualities) {
   collapsed.clear();
-  for (const tet& t : tets)
-    if (const auto left = collapse_node_in_element(merge.from, merge.to, t)) collapsed.push_back(*left);
-  rename_survivor(merge, collapsed);
+  qualities.clear();
+  // Most collapses fail, and the balls of some nodes are large: the first poor tetrahedron ends the work.
+  for (const tet& t : tets) {
+    auto left = collapse_node_in_element(merge.from, merge.to, t);
+    if (!left) continue;
+    if (merge.survivor != merge.to) std::ranges::replace(*left, merge.to, merge.survivor);
+    collapsed.push_back(*left);
+    qualities.push_back(shape_quality(points, *left, threshold));
+    if (qualities.back() <= threshold) return false;
+  }
+  return true;
 }
 
 bool collapsed_elements_h8(const mixed_mesh& mesh, const node_merge& merge, bool conformal, id_span ids,

@@ -13,8 +13,10 @@ struct node_merge {
   node_id from, to, survivor;
 };
 
-/// Replaces `collapsed` by what is left of the tetrahedra, in their order.
-void collapsed_tets(const node_merge& merge, std::span<const tet> tets, std::vector<tet>& collapsed);
+/// Replaces `collapsed` by what is left of the tetrahedra, in their order, and `qualities` by their shape qualities,
+/// while each is above `threshold`. False at the first that is not, which then ends both lists.
+bool collapsed_tets_above(point_span points, const node_merge& merge, std::span<const tet> tets, double threshold,
+                          std::vector<tet>& collapsed, std::vector<double>& qualities);
 
 /// The same for elements of a mixed mesh, among which are all those around `merge.from`. False, with `collapsed`
 /// empty, when the faces on either side of a vanishing element would not fit, which with `conformal` includes a

@@ -69,7 +69,7 @@ public:
   std::optional<double> try_collapses(const loose_end& end) {
     work_.collapse_ids.assign(end.ball.begin(), end.ball.end());
     take_old_configuration(end.quality, end.fit);
-    rank_collapse_targets(opt_.mesh, opt_.params, end.node, end.others, work_.ranking);
+    rank_collapse_targets(opt_.mesh, opt_.params, end.node, end.others, rules_.most_targets, work_.ranking);
     const id_type targets = std::min(rules_.most_targets, count_of(work_.ranking));
     bool all_unfit = true;
     for (id_type k = unfit_targets(end.node); k < targets; ++k) {
@@ -111,22 +111,23 @@ private:
     criteria_current_ = false;
   }
 
-  bool build(const node_merge& merge) {
-    if constexpr (std::same_as<Mesh, tet_mesh>)
-      collapsed_tets(merge, old_records_, work_.trial.elements);
-    else if (!collapsed_elements_h8(opt_.mesh, merge, rules_.conformal, work_.collapse_ids, work_.trial.elements))
-      return false;
-    return !work_.trial.elements.empty();
-  }
-
   unsigned unfit_targets(node_id node) const {
     const auto* known = opt_.unfit_targets != nullptr ? opt_.unfit_targets->find(node) : nullptr;
     return known != nullptr ? known->value : 0;
   }
 
-  /// Makes the trial elements, and tells whether they are all good enough.
+  /// Makes the trial elements, and tells whether there are some and all are good enough.
   bool is_fit(const node_merge& merge) {
-    return build(merge) && qualities_above(opt_.mesh.points(), work_.trial.elements, threshold_, work_.trial.qualities);
+    auto& trial = work_.trial;
+    if constexpr (std::same_as<Mesh, tet_mesh>) {
+      return collapsed_tets_above(opt_.mesh.points(), merge, old_records_, threshold_, trial.elements,
+                                  trial.qualities) &&
+             !trial.elements.empty();
+    } else {
+      return collapsed_elements_h8(opt_.mesh, merge, rules_.conformal, work_.collapse_ids, trial.elements) &&
+             !trial.elements.empty() &&
+             qualities_above(opt_.mesh.points(), trial.elements, threshold_, trial.qualities);
+    }
   }
 
   /// The ratio of the value of the trial elements to the old one, if it is high enough.
@@ -163,7 +164,7 @@ private:
 }  // namespace
 
 template <class Mesh>
-void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others,
+void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others, id_type most,
                            std::vector<ranked_id>& ranking) {
   ranking.clear();
   for (node_id other : others) {
@@ -171,7 +172,10 @@ void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_
     const bool measured = length > 0 && length < std::numeric_limits<double>::max();
     ranking.emplace_back(measured ? length : distance(mesh.point(node), mesh.point(other)), other);
   }
-  std::ranges::sort(ranking);
+  // A large ball has thousands of neighbours, of which a few are tried.
+  const auto kept = ranking.begin() + std::min<std::ptrdiff_t>(most, std::ssize(ranking));
+  std::ranges::partial_sort(ranking, kept);
+  ranking.erase(kept, ranking.end());
 }
 
 template <class Mesh>
@@ -188,8 +192,9 @@ std::optional<double> collapse_edge(optimiser<Mesh>& opt, const edge& e, const c
   return ratio;
 }
 
-template void rank_collapse_targets(const tet_mesh&, const quality_params&, node_id, id_span, std::vector<ranked_id>&);
-template void rank_collapse_targets(const mixed_mesh&, const quality_params&, node_id, id_span,
+template void rank_collapse_targets(const tet_mesh&, const quality_params&, node_id, id_span, id_type,
+                                    std::vector<ranked_id>&);
+template void rank_collapse_targets(const mixed_mesh&, const quality_params&, node_id, id_span, id_type,
                                     std::vector<ranked_id>&);
 template std::optional<double> collapse_edge(optimiser<tet_mesh>&, const edge&, const collapse_rules&,
                                              std::optional<trial_node<tet_mesh>>&);

@@ -8,10 +8,10 @@
 
 namespace quor::brickwork {
 
-/// Replaces `ranking` by the `others` in order of their metric distance from `node`, or of their plain distance where
-/// there is no size.
+/// Replaces `ranking` by the `most` nearest of the `others`, in order of their metric distance from `node`, or of their
+/// plain distance where there is no size.
 template <class Mesh>
-void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others,
+void rank_collapse_targets(const Mesh& mesh, const quality_params& params, node_id node, id_span others, id_type most,
                            std::vector<ranked_id>& ranking);
 
 struct collapse_rules {

@@ -180,6 +180,7 @@ private:
     if (merged_node_) {
       merged_node_->keep();
       opt_.budget.spend();
+      if (opt_.merged_nodes != nullptr) opt_.merged_nodes->push_back(merged_node_->id());
     }
     return true;
   }

@@ -101,6 +101,10 @@ struct optimiser {
   /// neighbours were found unfit to collapse onto. Without it, a large ball would be examined for each of its edges.
   index_map<unsigned>* unfit_targets = nullptr;
 
+  /// When given, receives each node that a collapse adds in place of both ends of an edge. Such a node has no size
+  /// when an end had none.
+  id_list* merged_nodes = nullptr;
+
   /// Reused storage, which means nothing between two operations.
   struct scratch {
     edge_neighbourhood around;

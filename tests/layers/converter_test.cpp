@@ -90,6 +90,36 @@ TEST(ConverterBudget, CoversAllTheSteinerNodesOfACandidateTogether) {
   for (id_type spare : {0, 8, 19, 36}) EXPECT_LE(steiner_nodes_with(node_budget(spare)), spare);
 }
 
+TEST(ConverterSizes, LeavesNoNodeWithoutASize) {
+  // A hexahedron across 3 x 3 x 3 cells needs Steiner nodes on its faces, and the smoothing between the passes merges
+  // some of them into new nodes.
+  constexpr unsigned n = 5;
+  const element unit = make_block(shape::H8, 1).elements[0];
+  element candidate = unit;
+  for (unsigned c = 0; c < 8; ++c) {
+    const auto at = [&](unsigned axis) { return 1 + 3 * (unit[c] >> axis & 1); };
+    candidate[c] = block_node(n, at(0), at(1), at(2));
+  }
+  for (double shake : {0.05, 0.1, 0.2}) {
+    root_context context;
+    delaunay_mgr kernel;
+    mixed_mesh mesh;
+    load_mesh(kernel, make_block(shape::T4, n, shake));
+    kernel.rebuild_point_locator();
+    th4_to_h8_converter converter(kernel, mesh, context);
+    std::vector candidates{candidate};
+    id_list wave_nodes, pending_nodes;
+    node_budget budget{node_budget::unlimited};
+    converter.convert(candidates, {wave_nodes, pending_nodes}, budget, context);
+    EXPECT_EQ(candidates.size(), 1U) << shake;
+    for (node_id node = 0; node < kernel.node_count(); ++node) {
+      if (kernel.is_attached(node)) {
+        EXPECT_GT(kernel.size(node), 0) << shake << ", node " << node;
+      }
+    }
+  }
+}
+
 TEST_F(Converter, SwallowsNoHardEntityAndJoinsNoSubdomains) {
   load();
   mesh.hard_input.add_hard_edge({cells[0][0], cells[0][6]});

@@ -75,9 +75,16 @@ TYPED_TEST(EdgeOptimiser, CollapsesAShortEdgeAndAccountsForItsNodes) {
     const id_type nodes = bench.mesh.count_used_nodes();
     bench.opt.budget = node_budget(c.budget);
     bench.opt.set_listed_bits(c.held);
+    id_list merged;
+    bench.opt.merged_nodes = &merged;
     ASSERT_TRUE(bench.optimise(short_edge, gainful_collapse));
     EXPECT_EQ(bench.mesh.is_attached(short_edge[0]), c.first_stays);
     EXPECT_EQ(bench.mesh.is_attached(short_edge[1]), c.second_stays);
+    // Where both ends went, they were merged into a new node.
+    ASSERT_EQ(merged.size(), c.first_stays || c.second_stays ? 0U : 1U);
+    if (!merged.empty()) {
+      EXPECT_TRUE(bench.mesh.is_attached(merged[0]));
+    }
     EXPECT_EQ(bench.mesh.count_used_nodes(), nodes - 1);
     EXPECT_EQ(bench.opt.budget.left(), c.budget_after);
     EXPECT_GT(bench.worst_quality(), worst);

@@ -52,12 +52,11 @@ bool node_collapser::collapse_node_th4(node_id node, id_type most_targets, doubl
   for (element_id t : ball_) old_tets_.push_back(mesh_.element(t));
   nodes_of_elements(old_tets_, neighbours_);
   std::erase(neighbours_, node);
-  rank_collapse_targets<tet_mesh>(mesh_, {}, node, neighbours_, ranking_);
-  if (ranking_.size() > most_targets) ranking_.resize(most_targets);
+  rank_collapse_targets<tet_mesh>(mesh_, {}, node, neighbours_, most_targets, ranking_);
 
   for (const auto& [length, target] : ranking_) {
-    collapsed_tets({.from = node, .to = target, .survivor = target}, old_tets_, new_tets_);
-    if (qualities_above(mesh_.points(), new_tets_, threshold, qualities_))
+    const node_merge merge{.from = node, .to = target, .survivor = target};
+    if (collapsed_tets_above(mesh_.points(), merge, old_tets_, threshold, new_tets_, qualities_))
       return mesh_.replace_elements(ball_, new_tets_, qualities_, new_ids_);
   }
   return false;
