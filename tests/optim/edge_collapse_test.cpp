@@ -13,11 +13,18 @@ TEST(EdgeCollapse, TargetsGoByMetricLengthOrByDistanceWhereASizeIsMissing) {
   const node_id sizeless = mesh.add_node({1.5, 0, 0}, 0);
 
   std::vector<ranked_id> ranking;
-  rank_collapse_targets(mesh, {}, node, id_list{sizeless, near_but_fine, far_but_coarse}, ranking);
+  const id_list others{sizeless, near_but_fine, far_but_coarse};
+  rank_collapse_targets(mesh, {}, node, others, 3, ranking);
   ASSERT_EQ(ranking.size(), 3U);
   EXPECT_EQ(ranking[0].second, far_but_coarse);
   EXPECT_EQ(ranking[1].second, near_but_fine);
   EXPECT_EQ(ranking[2], ranked_id(1.5, sizeless));
+
+  // Only the nearest are kept, and in the same order.
+  rank_collapse_targets(mesh, {}, node, others, 2, ranking);
+  ASSERT_EQ(ranking.size(), 2U);
+  EXPECT_EQ(ranking[0].second, far_but_coarse);
+  EXPECT_EQ(ranking[1].second, near_but_fine);
 }
 
 }  // namespace
