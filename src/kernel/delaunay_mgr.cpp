@@ -90,14 +90,19 @@ void delaunay_mgr::purge(const purge_options& options) {
 }
 
 void delaunay_mgr::rebuild_point_locator() {
+  const id_list nodes = nodes_of_live_tets();
+  box = nodes.empty() ? bounding_box{{}, {}} : node_box(points(), nodes);
+  locator.reset(box.low, box.high, nodes);
+}
+
+id_list delaunay_mgr::nodes_of_live_tets() const {
   bit_vector used;
   id_list nodes;
   for (element_id t = 0; t < element_count(); ++t)
     if (is_live(t))
       for (node_id node : element(t))
         if (used.insert(node)) nodes.push_back(node);
-  box = nodes.empty() ? bounding_box{{}, {}} : node_box(points(), nodes);
-  locator.reset(box.low, box.high, nodes);
+  return nodes;
 }
 
 // ---- The size field

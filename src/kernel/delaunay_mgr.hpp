@@ -65,6 +65,9 @@ public:
 
   /// Indexes the nodes of the live tetrahedra and no others; `box` becomes their box.
   void rebuild_point_locator();
+  /// The nodes of the live tetrahedra, each once, in the order in which the tetrahedra first name them, which is the
+  /// order in which the locator takes them.
+  id_list nodes_of_live_tets() const;
 
   // ---- The size field
 

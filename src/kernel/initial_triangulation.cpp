@@ -38,15 +38,6 @@ double mesh_enclosing_box(delaunay_mgr& kernel) {
   return kernel.min_stored_quality(tets);
 }
 
-/// The corners in the order in which the tetrahedra of the cube name them, which is the order of the index.
-id_list nodes_of_cube_tets(const delaunay_mgr& kernel) {
-  id_list nodes;
-  for (element_id t = 0; t < kernel.element_count(); ++t)
-    for (node_id corner : kernel.element(t))
-      if (!contains(nodes, corner)) nodes.push_back(corner);
-  return nodes;
-}
-
 /// Records an error, and gives false, when no cube can be made.
 bool enclose(delaunay_mgr& kernel, id_span nodes, const bounding_box& box, double factor, const run_context& context) {
   const auto refuse = [&](const error& what) {
@@ -59,7 +50,7 @@ bool enclose(delaunay_mgr& kernel, id_span nodes, const bounding_box& box, doubl
 
   kernel.box = box.cube_around(factor * 0.5 * box.largest_extent());
   if (!(mesh_enclosing_box(kernel) >= negligible_quality)) return refuse(tet_errors::degenerate_enclosing_box);
-  kernel.locator.reset(kernel.box.low, kernel.box.high, nodes_of_cube_tets(kernel));
+  kernel.locator.reset(kernel.box.low, kernel.box.high, kernel.nodes_of_live_tets());
   kernel.loose_nodes.reset_box(kernel.box.low, kernel.box.high);
   return true;
 }

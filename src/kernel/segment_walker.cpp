@@ -148,7 +148,11 @@ std::optional<double> segment_walker::walk_segment(const sized_point& from, elem
     const auto crossing = find_crossing(mesh, at, from.position, to.position, end_weights, last_face);
     if (crossing && crossing->size) {
       path.append({crossing->point, *crossing->size});
-      if (path.length() >= limit) return path.length();
+      if (path.length() >= limit) {
+        // A sum that lands on the limit exactly is not beyond it yet, so it still takes the straight step to `to`.
+        if (!(path.length() > limit)) path.append(to);
+        return path.length();
+      }
       const element_id next = mesh.neighbour(at.tet, crossing->face);
       if (next == no_id || !mesh.is_inside(next)) return std::nullopt;
       at = {crossing->point, next, mesh.neighbour_slot(next, at.tet)};

@@ -53,8 +53,8 @@ public:
   }
 
   /// The metric length of a segment, summed over the tetrahedra that it crosses, or over even samples where it cannot
-  /// be walked. The walked sum stops once it reaches `limit`, and the sampled one once it passes it. Nothing when an
-  /// end has no size.
+  /// be walked. The walked sum stops at the face where it reaches `limit`, and goes straight on to `q` only when it
+  /// lands on `limit` exactly; the sampled sum stops once it passes `limit`. Nothing when an end has no size.
   std::optional<double> segment_metric_length(const vec3& p, const vec3& q, double limit = no_limit);
 
   /// The same between two points whose sizes are known. `from_tet` holds `from`, or is `no_id` and is then looked up.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double first_pass_share = 0.01;
 constexpr unsigned sub_iterations = 3;
-/// The neighbours of the tetrahedra left poor are refined down to this share of the quality that counts as poor.
+/// A neighbour of a tetrahedron left poor is refined unless it is worse than this share of the rescue quality.
 constexpr double refined_neighbour_share = 0.01;
 
 class tet_regulariser {

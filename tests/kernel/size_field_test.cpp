@@ -48,11 +48,14 @@ TEST_F(RidgeField, IsIntegratedAlongASegmentOnceItIsTheBackground) {
   EXPECT_NEAR(kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}).value_or(0), exact, 0.01);
   EXPECT_NEAR(kernel.walker().segment_metric_length({0, 1, 1}, {4, 1, 1}).value_or(0), exact, 0.05) << "along edges";
 
-  const double limited = kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, 1).value_or(0);
+  const auto up_to = [&](double limit) {
+    return kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, limit).value_or(0);
+  };
+  const double limited = up_to(1);
   EXPECT_TRUE(limited > 1 && limited < 1.5) << limited;
-  const double first_face = kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, 1e-300).value_or(0);
-  EXPECT_EQ(kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, first_face), first_face)
-      << "a walk that reaches its limit exactly stops there";
+  const double first_face = up_to(1e-300);
+  const double on_limit = up_to(first_face), next_face = up_to(std::nextafter(first_face, 1.0));
+  EXPECT_TRUE(on_limit > first_face && on_limit != next_face) << "a walk that lands on its limit steps straight to q";
 }
 
 TEST_F(RidgeField, IsSampledInTheMeshWhereTheBackgroundHasAGap) {

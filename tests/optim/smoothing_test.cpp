@@ -192,7 +192,7 @@ TEST(Smoothing, PassesOverSettledNodesMoveTheOthersAsFullPassesDo) {
   checked_worst_quality(blocks.skipping);
 }
 
-TEST(Smoothing, ANodeThatStayedIsPassedOverUntilAnElementRoundItChanges) {
+TEST(Smoothing, ANodeThatStayedIsNotTriedAgainForAChangeThatTheSmootherDidNotMake) {
   twin_blocks blocks(0);
   EXPECT_EQ(blocks.unsettled.relocate_unsettled_nodes(blocks.nodes, 1), 1);
 
