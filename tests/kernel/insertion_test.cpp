@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/diagnostics.hpp"
 #include "kernel/initial_triangulation.hpp"
 #include "kernel/node_moves.hpp"
 #include "mesh/walks.hpp"
@@ -41,12 +42,13 @@ bool is_well_inside_circumsphere(point_span points, const tet& t, const vec3& p)
 }
 
 TEST(Insertion, GivesADelaunayMeshOfTheEnclosingCube) {
+  constexpr std::size_t cube_corners = 8, nodes_per_helper = 100;
   for (const auto& points : {random_points(300, 0, 1), make_block(shape::H8, 5).points, points_on_a_sphere(200)}) {
     delaunay_mgr kernel;
     const root_context context;
     triangulate(kernel, points, context, {.helper_nodes = true});
 
-    EXPECT_EQ(kernel.count_used_nodes(), points.size() + 8 + points.size() / 100);
+    EXPECT_EQ(kernel.count_used_nodes(), points.size() + cube_corners + points.size() / nodes_per_helper);
     unsigned violations = 0;
     for (element_id t = 0; t < kernel.element_count(); ++t) {
       if (!kernel.is_live(t)) continue;
@@ -71,13 +73,15 @@ TEST(Insertion, HandsOnANodeThatLiesOnAnother) {
 }
 
 TEST(Insertion, RefusesNodesThatNoCubeCanEnclose) {
-  const std::pair<double, int> heights_and_codes[] = {
-      {0, -107}, {std::numeric_limits<double>::quiet_NaN(), -102}, {std::numeric_limits<double>::infinity(), -102}};
-  for (const auto& [height, code] : heights_and_codes) {
+  const std::pair<double, const error&> heights_and_refusals[] = {
+      {0, tet_errors::aligned_nodes},
+      {std::numeric_limits<double>::quiet_NaN(), tet_errors::illegal_coordinates},
+      {std::numeric_limits<double>::infinity(), tet_errors::illegal_coordinates}};
+  for (const auto& [height, refusal] : heights_and_refusals) {
     delaunay_mgr kernel;
     const root_context context;
     triangulate(kernel, std::vector<vec3>{{0, 0, 0}, {1, 0, 0}, {1, 1, height}, {0, 1, 0}}, context);
-    EXPECT_EQ(context.status().error_code, code);
+    EXPECT_EQ(context.status().error_code, refusal.code);
     EXPECT_EQ(kernel.element_count(), 0U);
   }
 }
@@ -92,10 +96,10 @@ struct CrowdedBlock : testing::Test {
   void crowd(cavity_guard guard) {
     const mesh_promise before = promise_of(kernel);
     id_list nodes, rejected;
-    for (const vec3& p : random_points(400, 0.05, 2.95)) nodes.push_back(kernel.add_node(p, 1));
+    for (const vec3& p : random_points(crowd_size, 0.05, 2.95)) nodes.push_back(kernel.add_node(p, 1));
     kernel.cavity_mode = guard;
     kernel.insert_nodes_shuffled(nodes, rejected, root_context());
-    EXPECT_LT(rejected.size(), 40U);
+    EXPECT_LT(rejected.size(), crowd_size / 10);
     EXPECT_EQ(kernel.count_used_nodes(), kernel.node_count() - rejected.size());
     EXPECT_TRUE(is_valid_mesh(kernel, before));
   }
@@ -106,6 +110,7 @@ struct CrowdedBlock : testing::Test {
     });
   }
 
+  static constexpr std::size_t crowd_size = 400;
   static constexpr edge diagonal{block_node(3, 1, 1, 1), block_node(3, 2, 2, 2)};
   static constexpr triangle fin{diagonal[0], diagonal[1], block_node(3, 2, 1, 1)};
   delaunay_mgr kernel;

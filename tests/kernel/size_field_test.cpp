@@ -21,6 +21,10 @@ TEST(SizeOnFace, IsBilinearOnAQuadrangleAndNoneUnlessPositive) {
 struct RidgeField : testing::Test {
   static double ridge(const vec3& p) { return 3 - std::abs(p.x - 2); }
 
+  /// From wall to wall across the ridge, off every node and edge, and its metric length there.
+  static constexpr vec3 start{0, 1.3, 1.6}, far_end{4, 1.3, 1.6};
+  static double across_length() { return 2 * std::log(3.0); }
+
   RidgeField() {
     load_mesh(kernel, make_block(shape::T4, 4));
     for (node_id node = 0; node < kernel.node_count(); ++node) kernel.set_size(node, ridge(kernel.point(node)));
@@ -41,21 +45,21 @@ TEST_F(RidgeField, IsInterpolatedInsideTheDomainOnly) {
 }
 
 TEST_F(RidgeField, IsIntegratedAlongASegmentOnceItIsTheBackground) {
-  EXPECT_DOUBLE_EQ(kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}).value_or(0), 4);
+  EXPECT_DOUBLE_EQ(kernel.walker().segment_metric_length(start, far_end).value_or(0), 4);
   ASSERT_TRUE(kernel.load_background_mesh(kernel.elements()));
 
-  const double exact = 2 * std::log(3.0);
-  EXPECT_NEAR(kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}).value_or(0), exact, 0.01);
-  EXPECT_NEAR(kernel.walker().segment_metric_length({0, 1, 1}, {4, 1, 1}).value_or(0), exact, 0.05) << "along edges";
+  EXPECT_NEAR(kernel.walker().segment_metric_length(start, far_end).value_or(0), across_length(), 0.01);
+  EXPECT_NEAR(kernel.walker().segment_metric_length({0, 1, 1}, {4, 1, 1}).value_or(0), across_length(), 0.05)
+      << "along edges";
 
   const auto up_to = [&](double limit) {
-    return kernel.walker().segment_metric_length({0, 1.3, 1.6}, {4, 1.3, 1.6}, limit).value_or(0);
+    return kernel.walker().segment_metric_length(start, far_end, limit).value_or(0);
   };
   const double limited = up_to(1);
   EXPECT_TRUE(limited > 1 && limited < 1.5) << limited;
   const double first_face = up_to(1e-300);
   const double on_limit = up_to(first_face), next_face = up_to(std::nextafter(first_face, 1.0));
-  EXPECT_TRUE(on_limit > first_face && on_limit != next_face) << "a walk that lands on its limit steps straight to q";
+  EXPECT_TRUE(on_limit > first_face && on_limit != next_face) << "a walk that lands on its limit steps to the far end";
 }
 
 TEST_F(RidgeField, IsSampledInTheMeshWhereTheBackgroundHasAGap) {
@@ -63,9 +67,8 @@ TEST_F(RidgeField, IsSampledInTheMeshWhereTheBackgroundHasAGap) {
   for (const tet& t : kernel.elements()) tags.push_back(ridge(centroid(kernel.points(), t)) > 2 ? outside_tag : 0);
   ASSERT_TRUE(kernel.load_background_mesh(kernel.elements(), tags));
 
-  const vec3 start{0, 1.3, 1.6};
-  EXPECT_NEAR(kernel.walker().segment_metric_length(start, {4, 1.3, 1.6}).value_or(0), 2 * std::log(3.0), 0.01);
-  EXPECT_NEAR(kernel.walker().segment_metric_length(start, {2, 1.3, 1.6}).value_or(0), std::log(3.0), 0.01);
+  EXPECT_NEAR(kernel.walker().segment_metric_length(start, far_end).value_or(0), across_length(), 0.01);
+  EXPECT_NEAR(kernel.walker().segment_metric_length(start, {2, 1.3, 1.6}).value_or(0), across_length() / 2, 0.01);
   EXPECT_FALSE(kernel.walker().segment_metric_length(start, {5, 1.3, 1.6}));
 }
 
