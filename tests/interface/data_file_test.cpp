@@ -29,6 +29,24 @@ protected:
     std::filesystem::remove(path);
   }
 
+  /// Refuses the first allocation of `attempt` on a fresh sample record, then the second, and so on until it needs no
+  /// more than are granted. Each refused attempt must tell.
+  static void expect_each_refusal_told(auto attempt_tells_refusal) {
+    std::size_t granted = 0;
+    for (;; ++granted) {
+      data_type data = sample_record();
+      bool has_failed = false, told = false;
+      {
+        const failing_heap heap(granted, failing_heap::once);
+        told = attempt_tells_refusal(data);
+        has_failed = heap.has_failed();
+      }
+      if (!has_failed) break;
+      EXPECT_TRUE(told) << granted;
+    }
+    EXPECT_GT(granted, 0U);
+  }
+
   const std::string path = testing::TempDir() + "brickwork_" + std::to_string(std::random_device()()) + ".txt";
 };
 
@@ -93,29 +111,11 @@ TEST_F(DataFile, AFileThatCannotBeWrittenOrReadIsReported) {
 
 TEST_F(DataFile, MemoryThatRunsOutWhileLoadingIsReported) {
   ASSERT_TRUE(sample_record().save(path.c_str()));
-  for (std::size_t granted = 0;; ++granted) {
-    data_type data;
-    int result = 0;
-    {
-      const failing_heap heap(granted, failing_heap::once);
-      result = data.load(path.c_str());
-      if (!heap.has_failed()) break;
-    }
-    EXPECT_EQ(result, -199) << granted;
-  }
+  expect_each_refusal_told([&](data_type& data) { return data.load(path.c_str()) == -199; });
 }
 
 TEST_F(DataFile, MemoryThatRunsOutWhileSavingIsAFailedSave) {
-  const data_type data = sample_record();
-  for (std::size_t granted = 0;; ++granted) {
-    bool saved = false;
-    {
-      const failing_heap heap(granted, failing_heap::once);
-      saved = data.save(path.c_str());
-      if (!heap.has_failed()) break;
-    }
-    EXPECT_FALSE(saved) << granted;
-  }
+  expect_each_refusal_told([&](const data_type& data) { return !data.save(path.c_str()); });
 }
 
 TEST_F(DataFile, LooseButReadableTextIsAccepted) {
