@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/diagnostics.hpp"
 #include "gridkit/conversions.hpp"
 #include "support/failing_heap.hpp"
 #include "support/records.hpp"
@@ -85,6 +86,14 @@ protected:
                                         given.connectB);
   }
 
+  /// A run on the given record in which the handlers let `handlers.patience` calls pass.
+  data_type run_with(fuse& handlers) {
+    data_type data = given;
+    settings.pass_thru = &handlers;
+    mesher(settings).run(data);
+    return data;
+  }
+
   mesher::settings_type settings = GetParam().settings;
   const data_type given = GetParam().make();
   data_type undisturbed = given;
@@ -109,11 +118,9 @@ TEST_P(DisturbedRun, ReportsMemoryThatRunsOut) {
 TEST_P(DisturbedRun, ReportsAnInterruptionUnlessItHasFinished) {
   settings.interrupt_hdl = [](void* self, double) { return fuse::burn(self); };
   sweep([&](std::size_t patience) {
-    data_type data = given;
     fuse handlers{patience};
-    settings.pass_thru = &handlers;
-    mesher(settings).run(data);
-    EXPECT_TRUE(data.warning_code == -10 || (patience > 0 && is_undisturbed(data)));
+    const data_type data = run_with(handlers);
+    EXPECT_TRUE(data.warning_code == interruption_code || (patience > 0 && is_undisturbed(data)));
     EXPECT_TRUE(holds_input(data));
     return handlers.has_blown();
   });
@@ -126,11 +133,9 @@ TEST_P(DisturbedRun, ReportsAnExceptionFromEitherHandler) {
     return false;
   };
   sweep([&](std::size_t patience) {
-    data_type data = given;
     fuse handlers{patience};
-    settings.pass_thru = &handlers;
-    mesher(settings).run(data);
-    EXPECT_EQ(data.error_code, handlers.has_blown() ? -200 : 0);
+    const data_type data = run_with(handlers);
+    EXPECT_EQ(data.error_code, handlers.has_blown() ? errors::unexpected_exception.code : 0);
     EXPECT_TRUE(holds_input(data));
     return handlers.has_blown();
   });
