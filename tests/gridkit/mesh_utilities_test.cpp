@@ -22,13 +22,15 @@ std::vector<tet> tets_of(const plain_mesh& mesh) {
 }
 
 TEST(Gridkit, MeasuresEveryEdgeOnceAndTheVolumeForEachShape) {
-  for (const auto& [kind, edges] : {std::pair{shape::H8, 54U}, {shape::W6, 66U}, {shape::P5, 118U}, {shape::T4, 98U}}) {
+  constexpr unsigned unit_edges = 3 * (3 * 3) * 2;  // Along each axis, on each of its 3 x 3 lines, two cells' sides.
+  for (const auto& [kind, edges] :
+       {std::pair{shape::H8, unit_edges}, {shape::W6, 66U}, {shape::P5, 118U}, {shape::T4, 98U}}) {
     const plain_mesh block = make_block(kind, 2);
     sundry::histogram lengths(std::vector{0.49, 0.51});
     lengths.process(0.5);
     gridkit::edge_qualities(block.points, block.elements, std::vector(block.points.size(), 2.0), lengths);
     EXPECT_EQ(lengths.total_hits(), edges);
-    EXPECT_EQ(lengths.hits(0), 54U);
+    EXPECT_EQ(lengths.hits(0), unit_edges);
     EXPECT_NEAR(gridkit3d::volume(block.points, block.elements), 8, 1e-12);
   }
 }
@@ -61,15 +63,15 @@ TEST(Gridkit, GradesOnlyTheListedNodesAndOnlyAgainstThoseWithASize) {
   sizes[centre] = 5;
   gridkit::bound_metric_gradations(block.points, tets_of(block), id_list{centre}, 0.5, sizes);
   EXPECT_NEAR(sizes[centre], 1 + std::log(1.5), 0.01);
-  EXPECT_EQ(std::ranges::count(sizes, 1.0), 25);
+  EXPECT_EQ(std::ranges::count(sizes, 1.0), std::ssize(sizes) - 2);
 }
 
 TEST(Gridkit, DetectsTheNearestListedNode) {
   const plain_mesh block = make_block(shape::H8, 3);
-  id_list floor;
-  for (node_id node = 0; node < 16; ++node) floor.push_back(node);
+  constexpr node_id floor_size = 4 * 4;
+  const id_list floor = all_ids(floor_size);
   gridkit::node_detector detector(block.points, floor);
-  for (node_id node = 0; node < block.points.size(); ++node) EXPECT_EQ(detector.find_closest(node), node % 16);
+  for (node_id node = 0; node < block.points.size(); ++node) EXPECT_EQ(detector.find_closest(node), node % floor_size);
   detector.reinit(block.points, {});
   EXPECT_FALSE(detector.find_closest(0));
 }
