@@ -38,8 +38,9 @@ TEST(MeshStore, DroppingTheOutsideAndCompactingLeavesADenseValidMesh) {
   tet_mesh mesh;
   load_mesh(mesh, block);
   for (node_id n = 0; n < mesh.node_count(); ++n) mesh.set_size(n, 1 + mesh.point(n).z);
-  for (element_id t = 0; t < 48; ++t) {
-    mesh.set_tag(t, t / 6 % 2 == 0 ? t : outside_tag);  // the cells at x > 1 go
+  constexpr element_id tets_per_cell = 6;
+  for (element_id t = 0; t < mesh.element_count(); ++t) {
+    mesh.set_tag(t, t / tets_per_cell % 2 == 0 ? t : outside_tag);  // The cells at x > 1 go.
     mesh.set_quality(t, t);
     mesh.set_mark(t, t);
   }
@@ -186,7 +187,7 @@ TYPED_TEST(Replacement, ReusesOldIdsAndRelinksTheSurroundings) {
     EXPECT_THAT(this->new_ids, ElementsAre(e));
     EXPECT_FALSE(mesh.is_attached(star[0][0]));
   }
-  EXPECT_EQ(mesh.element_count(), 27 * 6 + 3);
+  EXPECT_EQ(mesh.element_count(), this->block.elements.size() + 3) << "only the first star grows the store";
 }
 
 TYPED_TEST(Replacement, RefusesAPatchThatDoesNotFitAndChangesNothing) {
