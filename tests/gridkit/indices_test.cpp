@@ -13,6 +13,7 @@ constexpr unsigned none = no_id;
 
 TEST(CheckIDs, AcceptsOnlyKnownShapesOverExistingNodes) {
   using enum element_type;
+  constexpr unsigned node_count = 8;
   struct id_case {
     element_type type;
     dense2D<unsigned> matrix;
@@ -36,7 +37,7 @@ TEST(CheckIDs, AcceptsOnlyKnownShapesOverExistingNodes) {
       {solids, {{0, 1, 2, 3}}, false},
   };
   for (unsigned k = 0; k < cases.size(); ++k)
-    EXPECT_EQ(gridkit::check_IDs(cases[k].matrix, cases[k].type, 8), cases[k].valid) << "case " << k;
+    EXPECT_EQ(gridkit::check_IDs(cases[k].matrix, cases[k].type, node_count), cases[k].valid) << "case " << k;
 }
 
 TEST(Indices, SortsByValueKeepingTheOrderOfEquals) {
