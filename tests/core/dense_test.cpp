@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -73,6 +74,7 @@ TEST(Dense2D, TakesItsOwnColumnsAndRefusesThoseOfAnotherLength) {
 }
 
 TEST(DenseArrays, AllocateNothingWhileEmptyAndSeldomWhileGrowing) {
+  constexpr unsigned pushes = 10000;
   std::size_t while_empty = 0, while_growing = 0;
   {
     const failing_heap heap(SIZE_MAX);
@@ -80,11 +82,11 @@ TEST(DenseArrays, AllocateNothingWhileEmptyAndSeldomWhileGrowing) {
     matrix m(3, 0);
     l.resize(0), l.copy(list()), m.copy(m);
     while_empty = heap.requests();
-    for (unsigned i = 0; i < 10000; ++i) l.push_back(i), m.push_back({i, i, i});
+    for (unsigned i = 0; i < pushes; ++i) l.push_back(i), m.push_back({i, i, i});
     while_growing = heap.requests();
   }
   EXPECT_EQ(while_empty, 0u);
-  EXPECT_LT(while_growing, 60u);
+  EXPECT_LT(while_growing, 4 * std::bit_width(3 * pushes)) << "a few for each doubling of the larger array";
 }
 
 TEST(DenseArrays, StayAsTheyWereWhenMemoryOrTheIndexRangeRunsOut) {
