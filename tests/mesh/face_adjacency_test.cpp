@@ -147,13 +147,13 @@ TEST_F(MixedReplacement, ConformingModeTakesOnlyValidConformingPatches) {
 
 TEST_F(MixedReplacement, CellsChangeShapeInAnyOrder) {
   std::vector<id_list> cells;
-  for (element_id e = 0; e < 27; ++e) cells.push_back({e});
+  for (element_id e = 0; e < block.elements.size(); ++e) cells.push_back({e});
   mersenne_twister random;
   for (int step = 0; step < 150; ++step) {
-    const unsigned cell = random.next() % 27;
+    const unsigned cell = random.next() % cells.size();
     const element& whole = block.elements[cell];
     const std::vector<element> fillings[] = {{whole}, hex_as_wedges(whole), hex_as_tets(whole)};
-    ASSERT_TRUE(replace(cells[cell], fillings[random.next() % 3]));
+    ASSERT_TRUE(replace(cells[cell], fillings[random.next() % std::size(fillings)]));
     cells[cell] = new_ids;
     ASSERT_TRUE(is_valid_mesh(mesh, {.volume = 27, .conformal = false})) << "step " << step;
   }
