@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/id_lists.hpp"
 #include "core/mersenne_twister.hpp"
 #include "geometry/shapes.hpp"
 
@@ -39,8 +40,7 @@ TEST(BandwidthOrdering, StartsEachComponentAtAFarEndAndTakesEnclosedNodesFirst) 
 }
 
 TEST(BandwidthOrdering, BringsTheNeighboursOfAShuffledStripTogether) {
-  id_list nodes(400);
-  std::iota(nodes.begin(), nodes.end(), 0U);
+  id_list nodes = all_ids(400);
   mersenne_twister().shuffle(nodes);
   std::vector<face> quads;
   for (unsigned k = 0; k + 5 < nodes.size(); ++k)

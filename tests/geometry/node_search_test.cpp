@@ -1,8 +1,7 @@
 // The octree, the k-d tree and the metric queries through them.
 #include <gmock/gmock.h>
 
-#include <numeric>
-
+#include "core/id_lists.hpp"
 #include "core/mersenne_twister.hpp"
 #include "geometry/near_nodes.hpp"
 #include "support/failing_heap.hpp"
@@ -27,15 +26,9 @@ std::vector<vec3> random_points(unsigned count, unsigned steps) {
   return points;
 }
 
-id_list all_nodes(point_span points) {
-  id_list nodes(points.size());
-  std::iota(nodes.begin(), nodes.end(), 0U);
-  return nodes;
-}
-
 node_octree octree_of(const std::vector<vec3>& points) {
   node_octree tree(points);
-  for (node_id node : all_nodes(points)) EXPECT_TRUE(tree.insert(node));
+  for (node_id node : all_ids(count_of(points))) EXPECT_TRUE(tree.insert(node));
   return tree;
 }
 
@@ -49,7 +42,7 @@ TEST(NodeSearch, BoxQueriesFindWhatAScanFindsAlsoOnTheSidesOfTheBox) {
   const std::vector<vec3> points = random_points(1500, 16);
   const node_octree octree = octree_of(points);
   node_kd_tree kd_tree(points);
-  kd_tree.insert(all_nodes(points));
+  kd_tree.insert(all_ids(count_of(points)));
   id_list live(1000, 0);
   for (node_id node = 0; node < live.size(); node += 3) live[node] = no_id;
 
@@ -57,7 +50,7 @@ TEST(NodeSearch, BoxQueriesFindWhatAScanFindsAlsoOnTheSidesOfTheBox) {
   for (int query = 0; query < 100; ++query) {
     const vec3 low = random_point(random, 16) - vec3{0.25, 0.25, 0.25}, high = low + 0.5 * random_point(random, 8);
     id_list inside, live_inside, by_octree, by_kd_tree, live_by_octree;
-    for (node_id node : all_nodes(points)) {
+    for (node_id node : all_ids(count_of(points))) {
       if (!is_in_box(points[node], low, high)) continue;
       inside.push_back(node);
       if (node < live.size() && live[node] != no_id) live_inside.push_back(node);
@@ -129,7 +122,7 @@ TEST(NodeOctree, ASplitKeepsTheNodesThatHaveMovedOutOfTheBox) {
   for (node_id node = 0; node < 7; ++node) tree.insert(node);
   points[0].x = 2;
   EXPECT_TRUE(tree.insert(7));
-  for (node_id node : all_nodes(points)) EXPECT_TRUE(tree.contains(node));
+  for (node_id node : all_ids(count_of(points))) EXPECT_TRUE(tree.contains(node));
 }
 
 TEST(NodeOctree, RemovesWithoutAllocatingAndReusesItsCells) {
