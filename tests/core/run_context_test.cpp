@@ -92,8 +92,8 @@ TEST(RunContext, TheFirstErrorWinsAndTakesTheTextsFromTheFirstWarningWithoutAllo
     root.raise_error(errors::bad_settings);
     root.raise_error(errors::bad_data);
   }
-  EXPECT_EQ(root.status().error_code, -101);
-  EXPECT_EQ(root.status().warning_code, -11);
+  EXPECT_EQ(root.status().error_code, errors::bad_settings.code);
+  EXPECT_EQ(root.status().warning_code, tet_warnings::nodes_limit_reached.code);
   EXPECT_STREQ(root.status().error_name, "MODE ERROR");
 }
 
@@ -118,7 +118,7 @@ TEST(RunContext, AnInterruptionReplacesAWarningAndLasts) {
   host.wants_to_stop = false;
   EXPECT_TRUE(root.check_interruption());
   EXPECT_EQ(host.progress.size(), 2u);
-  EXPECT_EQ(root.status().warning_code, -10);
+  EXPECT_EQ(root.status().warning_code, interruption_code);
   EXPECT_STREQ(root.status().error_name, "INTERRUPTION RAISED");
   EXPECT_STREQ(root.status().error_msg, "");
 }
@@ -132,7 +132,7 @@ TEST(RunContext, AnEmbeddedMesherRecordsApartAndCanBeKeptQuiet) {
   inner.raise_error(tet_errors::aligned_nodes);
   root.display_printf(2, " faces: %d", 12);
   EXPECT_EQ(host.texts, "2 faces: 12");
-  EXPECT_EQ(inner_status.error_code, -107);
+  EXPECT_EQ(inner_status.error_code, tet_errors::aligned_nodes.code);
   EXPECT_FALSE(root.stopped());
 }
 
