@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
+#include "core/diagnostics.hpp"
 #include "geometry/primitives.hpp"
 #include "gridkit/conversions.hpp"
 #include "support/failing_heap.hpp"
@@ -209,24 +211,25 @@ auto coloured_elements(const data_type& data) {
 TEST(GivenMesh, ThatIsRefusedStaysWithTheCallerInItsColours) {
   const struct {
     void (*spoil)(data_type&);
-    int code;
-    const char* line;
+    const error& expected;
   } cases[] = {
-      {[](data_type& d) { std::ranges::for_each(d.pos.as_vector(), [](double& x) { x = -x; }); }, -102, "257"},
-      {[](data_type& d) { d.pos(1, 13) = NAN; }, -102, "257"},
-      {[](data_type& d) { d.colors[3] = outside_tag; }, -102, "257"},
-      {[](data_type& d) { d.colors[3] = freed_tag; }, -102, "257"},
-      {[](data_type& d) { std::ranges::copy(d.connectM.col(0), d.connectM.col(1).begin()); }, -102, "263"},
+      {[](data_type& d) { std::ranges::for_each(d.pos.as_vector(), [](double& x) { x = -x; }); },
+       errors::given_mesh_not_valid},
+      {[](data_type& d) { d.pos(1, 13) = NAN; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { d.colors[3] = outside_tag; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { d.colors[3] = freed_tag; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { std::ranges::copy(d.connectM.col(0), d.connectM.col(1).begin()); },
+       errors::given_mesh_not_conformal},
       {[](data_type& d) {  // Six tetrahedra take the place of the first six pyramids, and meet quadrangles.
          const std::vector<element> tets = hex_as_tets(make_block(shape::H8, 2).elements[0]);
          for (unsigned e = 0; e < 6; ++e) std::ranges::copy(tets[e], d.connectM.col(e).begin());
        },
-       -102, "263"},
+       errors::given_mesh_not_conformal},
       {[](data_type& d) {
          add_background(d);
          std::swap(d.background_mesh(0, 0), d.background_mesh(1, 0));
        },
-       -110, "892"},
+       errors::bad_background_mesh},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -234,8 +237,8 @@ TEST(GivenMesh, ThatIsRefusedStaysWithTheCallerInItsColours) {
     c.spoil(data);
     const auto given = coloured_elements(data);
     mesher({.mode = 1}).run(data);
-    EXPECT_EQ(data.error_code, c.code);
-    EXPECT_THAT(data.error_msg, HasSubstr(c.line));
+    EXPECT_EQ(data.error_code, c.expected.code);
+    EXPECT_THAT(data.error_msg, HasSubstr("line = " + std::to_string(c.expected.line)));
     EXPECT_EQ(coloured_elements(data), given);
   }
 }
@@ -248,8 +251,8 @@ TEST(GivenMesh, ReportsAFlatOrPoorElementThatItCannotMend) {
     return std::pair(data.error_code, data.warning_code);
   };
   EXPECT_EQ(run(1), std::pair(0, 0));
-  EXPECT_EQ(run(1e-4), std::pair(0, -17));
-  EXPECT_EQ(run(0), std::pair(-109, 0));
+  EXPECT_EQ(run(1e-4), std::pair(0, warnings::given_poor_quality.code));
+  EXPECT_EQ(run(0), std::pair(errors::given_degenerate_element.code, 0));
 }
 
 TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/diagnostics.hpp"
 #include "geometry/primitives.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
@@ -259,10 +260,10 @@ TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
   check_wall_quads(mesh, walls, 1, lax);
   EXPECT_EQ(id_list(lax.missing_faces.begin(), lax.missing_faces.end()), (id_list{2, 3}));
   EXPECT_EQ(lax.error_code, 0);
-  EXPECT_EQ(lax.warning_code, -15);
+  EXPECT_EQ(lax.warning_code, warnings::wall_quads_discarded.code);
 
   check_wall_quads(mesh, walls, 2, strict);
-  EXPECT_EQ(strict.error_code, -107);
+  EXPECT_EQ(strict.error_code, errors::wall_quads_discarded.code);
 
   enforce();
   check_wall_quads(mesh, walls, 2, mended);
