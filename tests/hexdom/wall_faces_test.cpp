@@ -14,7 +14,7 @@ namespace quor::brickwork {
 namespace {
 
 constexpr face square{0, 1, 2, 3};
-constexpr wall_quad_limits lenient{1e-12, 1e-3, 1e-3};
+constexpr wall_quad_limits lenient{.quality_ratio = 1e-12, .good_quality = 1e-3, .least_quality = 1e-3};
 
 /// The unit square, covered by the tetrahedra around its diagonal 0-2. The ring runs from node 1 through the points
 /// above to node 3, and on through those below.
@@ -210,7 +210,7 @@ TEST_F(WallFaces, TheCavityGrowsPastALowRoofOnlyInAConformalMesh) {
   plain_mesh given = fan({{0.5, 0.5, 0.01}});
   given.points.push_back({0.5, 0.5, 0.8});
   for (node_id k = 0; k < 4; ++k) given.elements.push_back(tet_record(k, 4, (k + 1) % 4, 5));
-  const wall_quad_limits demanding{1, 0.2, 0.2};
+  const wall_quad_limits demanding{.quality_ratio = 1, .good_quality = 0.2, .least_quality = 0.2};
 
   load(given, {square});
   expect_refusal(demanding, false);
@@ -238,9 +238,10 @@ TEST_F(WallFaces, RefusesToLoseAHardEdgeATagOrQuality) {
 
   load(fan(two_above, two_below), {square});
   for (element_id e = 0; e < 3; ++e) mesh.set_tag(e, 5);
-  expect_refusal({100, 1e-3, 1e-3});
+  const wall_quad_limits far_better = {.quality_ratio = 100, .good_quality = 1e-3, .least_quality = 1e-3};
+  expect_refusal(far_better);
 
-  EXPECT_EQ(enforce({100, 1e-3, 1e-3}).elements.size(), 6U);
+  EXPECT_EQ(enforce(far_better).elements.size(), 6U);
 }
 
 TEST_F(WallFaces, AMissingWallTriangleIsAnInternalError) {
