@@ -1,7 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "core/id_lists.hpp"
-#include "kernel/segment_walker.hpp"
+#include "edge_fixtures.hpp"
 #include "mesh/qualities.hpp"
 #include "optim/cavity.hpp"
 #include "optim/relocation.hpp"
@@ -35,9 +33,6 @@ double checked_worst_quality(const auto& mesh) {
   }
   return worst;
 }
-
-/// A size field that is linear, so that every interpolation must reproduce it.
-double graded_size(const vec3& p) { return 0.2 + 0.8 * p.x; }
 
 void grade_sizes(auto& mesh) {
   for (node_id n = 0; n < mesh.node_count(); ++n) mesh.set_size(n, graded_size(mesh.point(n)));
@@ -105,14 +100,9 @@ TEST(Smoothing, TheSizeIsInterpolatedAtTheApexOfPyramidsToo) {
 }
 
 TEST(Smoothing, ABackgroundMeshOverrulesTheSizesOfTheNeighbours) {
-  dented_block<tet_mesh> background(shape::T4, {});
-  grade_sizes(background.mesh);
-  point_locator locator(background.mesh);
-  locator.reset({-1, -1, -1}, {3, 3, 3}, all_ids(background.mesh.node_count()));
-  segment_walker walker(locator);
-
+  background_block background(2, graded_size);
   dented_block block(shape::H8);
-  EXPECT_GT(cavity(block.mesh, {.use_sizes = true, .background = &walker}).relocate_node(centre, 0.6), 1);
+  EXPECT_GT(cavity(block.mesh, {.use_sizes = true, .background = &background.walker}).relocate_node(centre, 0.6), 1);
   EXPECT_NEAR(block.mesh.size(centre), graded_size(block.mesh.point(centre)), 1e-12);
 }
 
