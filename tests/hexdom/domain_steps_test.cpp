@@ -110,7 +110,7 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
   open.connectB.resize(4, 53);
   mesher().run(open);
   mesher({.nodes_limit = 55}).run(crowded);
-  EXPECT_THAT(open.error_msg, HasSubstr("line = 165"));
+  EXPECT_THAT(open.error_msg, HasSubstr("line = " + std::to_string(errors::left_non_conformal.line)));
   EXPECT_EQ(open.warning_code, -16);
   EXPECT_EQ(crowded.error_code, errors::too_many_hard_nodes.code);
   for (const data_type& data : {open, crowded}) {

@@ -249,7 +249,7 @@ TEST_F(WallFaces, AMissingWallTriangleIsAnInternalError) {
   walls.push_back(triangle_face(1, 3, 4));
   mesh.hard_input.add_hard_face(walls.back());
   enforce();
-  EXPECT_EQ(context.status().error_code, -200);
+  EXPECT_EQ(context.status().error_code, errors::wall_triangle_missing.code);
   EXPECT_EQ(kinds(), shape_counts{.tets = 2});
 }
 
