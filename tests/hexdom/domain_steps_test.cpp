@@ -141,21 +141,22 @@ TEST(Domain, CountsNoHardEntityThatLiesOutside) {
 }
 
 TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
+  constexpr unsigned n = 5;
   unsigned partial_meshes = 0;
   for (const bool conformal : {true, false}) {
     listener whole;
-    data_type finished = cube_record(5);
+    data_type finished = cube_record(n);
     whole.run({.conformal = conformal}, finished);
     for (std::size_t patience = 0; patience + 3 < whole.progress.size(); patience += 1 + patience / 20) {
       SCOPED_TRACE(patience);
-      data_type data = cube_record(5);
+      data_type data = cube_record(n);
       listener{.patience = patience}.run({.conformal = conformal}, data);
       ASSERT_EQ(data.warning_code, interruption_code);
       ASSERT_EQ(data.error_raised() || data.volume == 0, data.connectM.empty());
       if (data.connectM.empty()) continue;
       EXPECT_TRUE(is_valid_result(data, {.conformal = conformal}));
       EXPECT_NEAR(data.volume_hexes, data.hexes_count, 1e-6);
-      if (data.hexes_count > 0 && data.hexes_count < 125) ++partial_meshes;
+      if (data.hexes_count > 0 && data.hexes_count < n * n * n) ++partial_meshes;
     }
   }
   EXPECT_GT(partial_meshes, 0u);

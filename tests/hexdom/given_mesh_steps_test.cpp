@@ -153,15 +153,16 @@ TEST(GivenMesh, IsChangedOnlyInTheWaysThatTheSettingsAllow) {
 }
 
 TEST(GivenMesh, GetsNodesForSmallerSizesUpToTheLimit) {
+  constexpr unsigned block_nodes = 4 * 4 * 4;
   const auto nodes_used = [](unsigned limit) {
     data_type data = mesh_record(make_block(shape::T4, 3, 0.2));
-    data.metrics.resize(64, 0.3);
+    data.metrics.resize(block_nodes, 0.3);
     mesher({.mode = 1, .transform_elements = false, .nodes_limit = limit, .optim_weight = 0.1}).run(data);
     EXPECT_TRUE(is_valid_result(data, {.volume = 27}));
     return data.used_nodes_count;
   };
   EXPECT_GT(nodes_used(no_id), 70u);
-  EXPECT_THAT(nodes_used(70), testing::AllOf(testing::Gt(64u), testing::Le(70u)));
+  EXPECT_THAT(nodes_used(70), testing::AllOf(testing::Gt(block_nodes), testing::Le(70u)));
 }
 
 TEST(GivenMesh, TakesItsSizesFromTheBackgroundThenTheCallerThenItsEdges) {
@@ -177,7 +178,7 @@ TEST(GivenMesh, TakesItsSizesFromTheBackgroundThenTheCallerThenItsEdges) {
   mesher({.mode = 1}).run(with_background);
   ASSERT_TRUE(is_valid_result(with_background));
   EXPECT_LT(with_background.pos(0, block_node(2, 1, 1, 1)), 1.3);
-  for (node_id node = 0; node < 27; ++node)
+  for (node_id node = 0; node <= block_node(2, 2, 2, 2); ++node)
     EXPECT_NEAR(with_background.metrics[node], 1 + 0.1 * with_background.pos(0, node), 1e-9) << node;
 }
 

@@ -17,6 +17,9 @@
 
 namespace quor::brickwork {
 
+/// The cell at the centre of a block of three cells a side.
+inline constexpr unsigned middle_cell = 13;
+
 /// The edge of a spindle, from its top to its bottom.
 inline constexpr edge spindle_axis{0, 1};
 

@@ -206,8 +206,8 @@ TEST(MixedEdgeOptimiser, SwapsTwoPyramidsAndATetrahedronForThreeTetrahedra) {
 TEST(MixedEdgeOptimiser, SplitsEveryInnerEdgeOfEveryShape) {
   for (shape kind : {shape::T4, shape::P5, shape::W6, shape::H8}) {
     const plain_mesh block = make_block(kind, 3, 0.1);
-    const std::size_t per_cell = block.elements.size() / 27;
-    for (const edge& e : edges_of(block.elements[13 * per_cell])) {
+    const std::size_t per_cell = block.elements.size() / (3 * 3 * 3);
+    for (const edge& e : edges_of(block.elements[middle_cell * per_cell])) {
       mixed_bench bench(block);
       bench.opt.budget = node_budget(1);
       EXPECT_TRUE(bench.optimise(e, any_split));

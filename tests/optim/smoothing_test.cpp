@@ -135,7 +135,6 @@ TEST(Smoothing, AMoveThatEndsNearALooseNodeIsTakenBack) {
 }
 
 TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) {
-  constexpr element_id middle = 13;
   constexpr node_id held = block_node(3, 1, 1, 1);
   bit_vector fixed;
   fixed.set(held);
@@ -144,11 +143,12 @@ TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) 
   load_mesh(mesh, block);
   load_mesh(twin, block);
   cavity smoother(mesh, {.use_sizes = true});
-  EXPECT_GT(smoother.relocate_element_nodes(middle, 0.6, fixed), 1);
-  for (node_id node : nodes_of(mesh.element(middle))) EXPECT_EQ(mesh.point(node) == block.points[node], node == held);
+  EXPECT_GT(smoother.relocate_element_nodes(middle_cell, 0.6, fixed), 1);
+  for (node_id node : nodes_of(mesh.element(middle_cell)))
+    EXPECT_EQ(mesh.point(node) == block.points[node], node == held);
 
   smoother.relocate_element_nodes(26, 0.6, fixed);
-  for (element_id e : {middle, 26U}) cavity(twin, {.use_sizes = true}).relocate_element_nodes(e, 0.6, fixed);
+  for (element_id e : {middle_cell, 26U}) cavity(twin, {.use_sizes = true}).relocate_element_nodes(e, 0.6, fixed);
   EXPECT_EQ(mesh.points(), twin.points());
   checked_worst_quality(mesh);
 }
