@@ -17,6 +17,9 @@ namespace {
 using data_type = mesher::data_type;
 using testing::HasSubstr;
 
+/// Of the cells of a chequered record below x = 1, and of the others.
+constexpr unsigned low_x_colour = 4, high_x_colour = 1;
+
 /// A block whose every other cell is six pyramids, with one colour on each side of the plane x = 1.
 data_type chequered_record(unsigned n, double shake) {
   const plain_mesh hexes = make_block(shape::H8, n, shake);
@@ -30,7 +33,7 @@ data_type chequered_record(unsigned n, double shake) {
     } else {
       mixed.elements.push_back(hex);
     }
-    colors.resize(mixed.elements.size(), cell % n == 0 ? 4 : 1);
+    colors.resize(mixed.elements.size(), cell % n == 0 ? low_x_colour : high_x_colour);
   }
   data_type data = mesh_record(mixed);
   data.colors = colors;
@@ -67,7 +70,7 @@ TEST(GivenMesh, AtLevelZeroIsOnlySortedIntoBlocksAndMeasured) {
   EXPECT_EQ(gridkit::to_records<element>(data.connectM), sorted);
   EXPECT_EQ(data.pos, given.pos);
   EXPECT_EQ(data.used_nodes_count, data.nodes_count - 1);
-  EXPECT_NEAR(volume_of_color(data, 4), 4, 1e-12);
+  EXPECT_NEAR(volume_of_color(data, low_x_colour), 4, 1e-12);
   EXPECT_EQ(data.subdomains_count, 5u);
   EXPECT_NEAR(data.volume_hexes, 4, 1e-12);
   EXPECT_NEAR(data.volume_pyramids, 4, 1e-12);
@@ -105,10 +108,10 @@ TEST(GivenMesh, ImprovesWithinItsWallsAndLeavesSharedArraysAlone) {
 
 TEST(GivenMesh, KeepsItsSubdomains) {
   data_type data = chequered_record(3, 0.2);
-  const double given_volume = volume_of_color(data, 4);
+  const double given_volume = volume_of_color(data, low_x_colour);
   mesher({.mode = 1}).run(data);
   ASSERT_TRUE(is_valid_result(data, {.volume = 27}));
-  EXPECT_NEAR(volume_of_color(data, 4), given_volume, 1e-9);
+  EXPECT_NEAR(volume_of_color(data, low_x_colour), given_volume, 1e-9);
 }
 
 TEST(GivenMesh, MovesNoNodeCloseToASoftNodeWhereverItLies) {
@@ -269,7 +272,7 @@ TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {
     ASSERT_EQ(data.error_code, has_failed ? -199 : 0) << granted;
     ASSERT_TRUE(
         is_valid_mesh(gridkit::to_points(data.pos), gridkit::to_records<element>(data.connectM), {.volume = 8}));
-    ASSERT_NEAR(volume_of_color(data, 4), volume_of_color(given, 4), 1e-9);
+    ASSERT_NEAR(volume_of_color(data, low_x_colour), volume_of_color(given, low_x_colour), 1e-9);
     if (!has_failed) break;
   }
 }
