@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/diagnostics.hpp"
 #include "delaunay/recovery/delaunay_th4_bdry.hpp"
 #include "delaunay/recovery/stall_relief.hpp"
 #include "delaunay/subdomains.hpp"
@@ -187,7 +188,7 @@ TEST(BoundaryRecovery, TheNodeLimitIsAnErrorWhileAHardEdgeIsMissing) {
   input.edges = {{block_node(3, 0, 0, 0), block_node(3, 3, 3, 2)}};
   recovery r(input);
   r.run(0);
-  EXPECT_EQ(r.context.status().error_code, -103);
+  EXPECT_EQ(r.context.status().error_code, tet_errors::budget_spent_after_faces.code);
   EXPECT_TRUE(r.mesh.hard_work.edges().contains(input.edges[0]));
   EXPECT_TRUE(r.fills_its_box());
 }

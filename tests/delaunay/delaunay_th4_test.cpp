@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "core/diagnostics.hpp"
 #include "delaunay/auxiliary_mesh.hpp"
 #include "delaunay/refinement.hpp"
 #include "delaunay/tet_runs.hpp"
@@ -77,14 +78,15 @@ TEST(FullRun, InsertsTheNodesOfTheWavesUpToTheLimit) {
     unsigned inserted;
     int warning;
   };
-  for (const auto& [limit, inserted, warning] : {limited{no_id, 3, 0}, {18, 2, -11}, {8, 0, -11}}) {
+  constexpr int limit_reached = tet_warnings::nodes_limit_reached.code;
+  for (const auto& [limit, inserted, warning] : {limited{no_id, 3, 0}, {18, 2, limit_reached}, {8, 0, limit_reached}}) {
     listed_points generator;  // The corners of the enclosing cube count against the limit.
     const tet_step_data data = meshed(cube_job(3).record(), {.nodes_limit = limit, .optim_level = 0}, &generator);
     EXPECT_TRUE(holds_mesh(data, 27));
     EXPECT_EQ(generator.inserted, inserted);
     EXPECT_EQ(data.warning_code, warning);
   }
-  EXPECT_EQ(meshed(cube_job(3).record(), {.nodes_limit = 7}).error_code, -103);
+  EXPECT_EQ(meshed(cube_job(3).record(), {.nodes_limit = 7}).error_code, tet_errors::too_many_hard_nodes.code);
 }
 
 TEST(FullRun, WithoutRefinementHandsOverTheTetrahedraAndKeepsTheGivenSizes) {
@@ -107,7 +109,7 @@ TEST(FullRun, TakesSizesFromABackgroundMeshAndRefusesAFlatOne) {
   for (node_id node = 0; node < 8; ++node) EXPECT_NEAR(data.metrics[node], 2 + job.points[node].x, 1e-12);
 
   given.background_mesh = {{0, 1, 2, 3}};
-  EXPECT_EQ(meshed(given).error_code, -109);
+  EXPECT_EQ(meshed(given).error_code, tet_errors::bad_background_mesh.code);
 }
 
 TEST(FullRun, StoppedAtAnyPointReportsTheInterruption) {
@@ -119,7 +121,7 @@ TEST(FullRun, StoppedAtAnyPointReportsTheInterruption) {
     const tet_step_data result = meshed(cube_job(3, 2).record(), {.optim_level = 1}, &generator, hooks);
     run_data data;
     copy_tet_results(result, data);
-    if (data.warning_code != -10) {
+    if (data.warning_code != interruption_code) {
       EXPECT_TRUE(holds_mesh(result, 27));
       EXPECT_GT(answers, 10);
       break;
@@ -155,7 +157,7 @@ TEST(RegularizeMode, ImprovesAGivenMeshAndKeepsItsOrientation) {
     EXPECT_TRUE(holds_mesh(data, 27));
 
     given.connectM.push_back(given.connectM.col(0));
-    EXPECT_EQ(meshed(given, {.mode = th4_mode::regularize}).error_code, -102);
+    EXPECT_EQ(meshed(given, {.mode = th4_mode::regularize}).error_code, tet_errors::given_mesh_not_conformal.code);
   }
 }
 
@@ -191,11 +193,11 @@ TEST(TetrahedralMode, FillsTheConvexHullWithoutAWarningOrANewNode) {
 TEST(TetrahedralMode, RefusesABoundaryThatNeedsANewNodeUnlessItMayLoseFaces) {
   run_data refused = prism(3, 0.25, 1).record(), lenient = refused;
   run_tetrahedral_mode(true, refused, root_context());
-  EXPECT_EQ(refused.error_code, -103);
+  EXPECT_EQ(refused.error_code, tet_errors::budget_spent_after_edges.code);
   EXPECT_EQ(refused.connectM.cols(), 0U);
 
   run_tetrahedral_mode(false, lenient, root_context());
-  EXPECT_EQ(lenient.warning_code, -14);
+  EXPECT_EQ(lenient.warning_code, tet_warnings::faces_outside.code);
   EXPECT_FALSE(lenient.missing_faces.empty());
 }
 

@@ -1,6 +1,7 @@
 // What the mesher takes for the domain, and what it says of the entities that are not in it.
 #include <gmock/gmock.h>
 
+#include "core/diagnostics.hpp"
 #include "delaunay/hard_entity_checks.hpp"
 #include "delaunay/tet_runs.hpp"
 
@@ -99,20 +100,24 @@ TEST(HardEntities, AConflictIsAnErrorWhenStrictAndElseAWarning) {
 
   struct conflict {
     const tet_job& job;
-    int error, warning;
+    const error& as_error;
+    const warning& as_warning;
   };
-  for (const conflict& c : {conflict{twin_node, -104, -12}, {crossing_edges, -105, -13}, {pierced_face, -105, -13}}) {
-    SCOPED_TRACE(c.error);
+  for (const conflict& c : {conflict{twin_node, tet_errors::node_conflict, tet_warnings::node_conflict},
+                            {crossing_edges, tet_errors::edge_conflict, tet_warnings::edge_conflict},
+                            {pierced_face, tet_errors::edge_conflict, tet_warnings::edge_conflict}}) {
+    SCOPED_TRACE(c.as_error.code);
     const tet_step_data refused = meshed(c.job.record(), strict);
-    EXPECT_EQ(refused.error_code, c.error);
+    EXPECT_EQ(refused.error_code, c.as_error.code);
     EXPECT_EQ(refused.connectM.cols(), 0U);
 
     const tet_step_data warned = meshed(c.job.record(), lenient);
-    EXPECT_EQ(warned.warning_code, c.warning);
+    EXPECT_EQ(warned.warning_code, c.as_warning.code);
     EXPECT_TRUE(holds_mesh(warned, 27));
 
     const tet_step_data hull = meshed(c.job.record(), {.mode = th4_mode::insert_only});
-    EXPECT_TRUE(hull.warning_code == c.warning || (c.error != -104 && hull.error_raised()));
+    EXPECT_TRUE(hull.warning_code == c.as_warning.code ||
+                (c.as_error.code != tet_errors::node_conflict.code && hull.error_raised()));
   }
 }
 
@@ -129,8 +134,8 @@ TEST(HardEntities, AFaceInConflictOnItsOwnIsListedAndReported) {
     const root_context context(data, {});
     th4_run run{mesher, mesher.settings, data, context};
     check_hard_entities(run, {.conflicts_are_errors = as_error});
-    EXPECT_EQ(data.error_code, as_error ? -106 : 0);
-    EXPECT_EQ(data.warning_code, as_error ? 0 : -14);
+    EXPECT_EQ(data.error_code, as_error ? tet_errors::face_conflict.code : 0);
+    EXPECT_EQ(data.warning_code, as_error ? 0 : tet_warnings::face_conflict.code);
     EXPECT_THAT(data.conflicting_faces, ElementsAre(7));
   }
 }
@@ -143,7 +148,7 @@ TEST(HardEntities, ThoseOutsideTheDomainAreListedByTheirInputIdsAndNotCounted) {
 
   const tet_step_data data = meshed(job.record(), strict);
   EXPECT_TRUE(holds_mesh(data, 8));
-  EXPECT_EQ(data.warning_code, -12);
+  EXPECT_EQ(data.warning_code, tet_warnings::nodes_outside.code);
   EXPECT_THAT(data.error_msg, HasSubstr("outside the domain"));
   EXPECT_THAT(data.discarded_nodes, ElementsAre(a, b, c));
   EXPECT_THAT(data.discarded_edges, ElementsAre(2));

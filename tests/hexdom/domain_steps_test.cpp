@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/diagnostics.hpp"
 #include "support/records.hpp"
 
 namespace quor::brickwork {
@@ -63,7 +64,8 @@ TEST(Domain, KeepsACurvedWallAndTheCallersNodesWhateverTheSettings) {
     mesher(settings).run(data);
 
     // Only the regularisation of a conformal mesh insists on every wall quadrangle.
-    const bool lost_walls = (settings.optim_level == 0 || !settings.conformal) && data.warning_code == -15;
+    const bool lost_walls =
+        (settings.optim_level == 0 || !settings.conformal) && data.warning_code == warnings::wall_quads_discarded.code;
     EXPECT_EQ(!data.missing_faces.empty(), lost_walls);
     mesh_promise promise = lost_walls ? mesh_promise{} : promise_of_walls(data);
     promise.conformal = settings.conformal;
@@ -108,9 +110,9 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
   open.connectB.resize(4, 53);
   mesher().run(open);
   mesher({.nodes_limit = 55}).run(crowded);
-  EXPECT_THAT(open.error_msg, HasSubstr("line = 165"));
+  EXPECT_THAT(open.error_msg, HasSubstr("line = " + std::to_string(errors::left_non_conformal.line)));
   EXPECT_EQ(open.warning_code, -16);
-  EXPECT_EQ(crowded.error_code, -103);
+  EXPECT_EQ(crowded.error_code, errors::too_many_hard_nodes.code);
   for (const data_type& data : {open, crowded}) {
     EXPECT_TRUE(data.connectM.empty());
     EXPECT_EQ(data.pos, cube_record(3).pos);
@@ -122,7 +124,7 @@ TEST(Domain, IsFilledAlsoWhenTheNodesLimitStopsTheLayers) {
   data_type data = cube_record(8);
   mesher({.nodes_limit = 400}).run(data);
   EXPECT_TRUE(is_valid_result(data, promise_of_walls(data)));
-  EXPECT_EQ(data.warning_code, -11);
+  EXPECT_EQ(data.warning_code, tet_warnings::nodes_limit_reached.code);
 }
 
 TEST(Domain, CountsNoHardEntityThatLiesOutside) {
@@ -139,21 +141,22 @@ TEST(Domain, CountsNoHardEntityThatLiesOutside) {
 }
 
 TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
+  constexpr unsigned n = 5;
   unsigned partial_meshes = 0;
   for (const bool conformal : {true, false}) {
     listener whole;
-    data_type finished = cube_record(5);
+    data_type finished = cube_record(n);
     whole.run({.conformal = conformal}, finished);
     for (std::size_t patience = 0; patience + 3 < whole.progress.size(); patience += 1 + patience / 20) {
       SCOPED_TRACE(patience);
-      data_type data = cube_record(5);
+      data_type data = cube_record(n);
       listener{.patience = patience}.run({.conformal = conformal}, data);
-      ASSERT_EQ(data.warning_code, -10);
+      ASSERT_EQ(data.warning_code, interruption_code);
       ASSERT_EQ(data.error_raised() || data.volume == 0, data.connectM.empty());
       if (data.connectM.empty()) continue;
       EXPECT_TRUE(is_valid_result(data, {.conformal = conformal}));
       EXPECT_NEAR(data.volume_hexes, data.hexes_count, 1e-6);
-      if (data.hexes_count > 0 && data.hexes_count < 125) ++partial_meshes;
+      if (data.hexes_count > 0 && data.hexes_count < n * n * n) ++partial_meshes;
     }
   }
   EXPECT_GT(partial_meshes, 0u);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
+#include "core/diagnostics.hpp"
 #include "geometry/primitives.hpp"
 #include "gridkit/conversions.hpp"
 #include "support/failing_heap.hpp"
@@ -14,6 +16,9 @@ namespace {
 
 using data_type = mesher::data_type;
 using testing::HasSubstr;
+
+/// Of the cells of a chequered record below x = 1, and of the others.
+constexpr unsigned low_x_colour = 4, high_x_colour = 1;
 
 /// A block whose every other cell is six pyramids, with one colour on each side of the plane x = 1.
 data_type chequered_record(unsigned n, double shake) {
@@ -28,7 +33,7 @@ data_type chequered_record(unsigned n, double shake) {
     } else {
       mixed.elements.push_back(hex);
     }
-    colors.resize(mixed.elements.size(), cell % n == 0 ? 4 : 1);
+    colors.resize(mixed.elements.size(), cell % n == 0 ? low_x_colour : high_x_colour);
   }
   data_type data = mesh_record(mixed);
   data.colors = colors;
@@ -65,7 +70,7 @@ TEST(GivenMesh, AtLevelZeroIsOnlySortedIntoBlocksAndMeasured) {
   EXPECT_EQ(gridkit::to_records<element>(data.connectM), sorted);
   EXPECT_EQ(data.pos, given.pos);
   EXPECT_EQ(data.used_nodes_count, data.nodes_count - 1);
-  EXPECT_NEAR(volume_of_color(data, 4), 4, 1e-12);
+  EXPECT_NEAR(volume_of_color(data, low_x_colour), 4, 1e-12);
   EXPECT_EQ(data.subdomains_count, 5u);
   EXPECT_NEAR(data.volume_hexes, 4, 1e-12);
   EXPECT_NEAR(data.volume_pyramids, 4, 1e-12);
@@ -103,10 +108,10 @@ TEST(GivenMesh, ImprovesWithinItsWallsAndLeavesSharedArraysAlone) {
 
 TEST(GivenMesh, KeepsItsSubdomains) {
   data_type data = chequered_record(3, 0.2);
-  const double given_volume = volume_of_color(data, 4);
+  const double given_volume = volume_of_color(data, low_x_colour);
   mesher({.mode = 1}).run(data);
   ASSERT_TRUE(is_valid_result(data, {.volume = 27}));
-  EXPECT_NEAR(volume_of_color(data, 4), given_volume, 1e-9);
+  EXPECT_NEAR(volume_of_color(data, low_x_colour), given_volume, 1e-9);
 }
 
 TEST(GivenMesh, MovesNoNodeCloseToASoftNodeWhereverItLies) {
@@ -151,15 +156,16 @@ TEST(GivenMesh, IsChangedOnlyInTheWaysThatTheSettingsAllow) {
 }
 
 TEST(GivenMesh, GetsNodesForSmallerSizesUpToTheLimit) {
+  constexpr unsigned block_nodes = 4 * 4 * 4;
   const auto nodes_used = [](unsigned limit) {
     data_type data = mesh_record(make_block(shape::T4, 3, 0.2));
-    data.metrics.resize(64, 0.3);
+    data.metrics.resize(block_nodes, 0.3);
     mesher({.mode = 1, .transform_elements = false, .nodes_limit = limit, .optim_weight = 0.1}).run(data);
     EXPECT_TRUE(is_valid_result(data, {.volume = 27}));
     return data.used_nodes_count;
   };
   EXPECT_GT(nodes_used(no_id), 70u);
-  EXPECT_THAT(nodes_used(70), testing::AllOf(testing::Gt(64u), testing::Le(70u)));
+  EXPECT_THAT(nodes_used(70), testing::AllOf(testing::Gt(block_nodes), testing::Le(70u)));
 }
 
 TEST(GivenMesh, TakesItsSizesFromTheBackgroundThenTheCallerThenItsEdges) {
@@ -175,7 +181,7 @@ TEST(GivenMesh, TakesItsSizesFromTheBackgroundThenTheCallerThenItsEdges) {
   mesher({.mode = 1}).run(with_background);
   ASSERT_TRUE(is_valid_result(with_background));
   EXPECT_LT(with_background.pos(0, block_node(2, 1, 1, 1)), 1.3);
-  for (node_id node = 0; node < 27; ++node)
+  for (node_id node = 0; node <= block_node(2, 2, 2, 2); ++node)
     EXPECT_NEAR(with_background.metrics[node], 1 + 0.1 * with_background.pos(0, node), 1e-9) << node;
 }
 
@@ -209,24 +215,25 @@ auto coloured_elements(const data_type& data) {
 TEST(GivenMesh, ThatIsRefusedStaysWithTheCallerInItsColours) {
   const struct {
     void (*spoil)(data_type&);
-    int code;
-    const char* line;
+    const error& expected;
   } cases[] = {
-      {[](data_type& d) { std::ranges::for_each(d.pos.as_vector(), [](double& x) { x = -x; }); }, -102, "257"},
-      {[](data_type& d) { d.pos(1, 13) = NAN; }, -102, "257"},
-      {[](data_type& d) { d.colors[3] = outside_tag; }, -102, "257"},
-      {[](data_type& d) { d.colors[3] = freed_tag; }, -102, "257"},
-      {[](data_type& d) { std::ranges::copy(d.connectM.col(0), d.connectM.col(1).begin()); }, -102, "263"},
+      {[](data_type& d) { std::ranges::for_each(d.pos.as_vector(), [](double& x) { x = -x; }); },
+       errors::given_mesh_not_valid},
+      {[](data_type& d) { d.pos(1, 13) = NAN; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { d.colors[3] = outside_tag; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { d.colors[3] = freed_tag; }, errors::given_mesh_not_valid},
+      {[](data_type& d) { std::ranges::copy(d.connectM.col(0), d.connectM.col(1).begin()); },
+       errors::given_mesh_not_conformal},
       {[](data_type& d) {  // Six tetrahedra take the place of the first six pyramids, and meet quadrangles.
          const std::vector<element> tets = hex_as_tets(make_block(shape::H8, 2).elements[0]);
          for (unsigned e = 0; e < 6; ++e) std::ranges::copy(tets[e], d.connectM.col(e).begin());
        },
-       -102, "263"},
+       errors::given_mesh_not_conformal},
       {[](data_type& d) {
          add_background(d);
          std::swap(d.background_mesh(0, 0), d.background_mesh(1, 0));
        },
-       -110, "892"},
+       errors::bad_background_mesh},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -234,8 +241,8 @@ TEST(GivenMesh, ThatIsRefusedStaysWithTheCallerInItsColours) {
     c.spoil(data);
     const auto given = coloured_elements(data);
     mesher({.mode = 1}).run(data);
-    EXPECT_EQ(data.error_code, c.code);
-    EXPECT_THAT(data.error_msg, HasSubstr(c.line));
+    EXPECT_EQ(data.error_code, c.expected.code);
+    EXPECT_THAT(data.error_msg, HasSubstr("line = " + std::to_string(c.expected.line)));
     EXPECT_EQ(coloured_elements(data), given);
   }
 }
@@ -248,8 +255,8 @@ TEST(GivenMesh, ReportsAFlatOrPoorElementThatItCannotMend) {
     return std::pair(data.error_code, data.warning_code);
   };
   EXPECT_EQ(run(1), std::pair(0, 0));
-  EXPECT_EQ(run(1e-4), std::pair(0, -17));
-  EXPECT_EQ(run(0), std::pair(-109, 0));
+  EXPECT_EQ(run(1e-4), std::pair(0, warnings::given_poor_quality.code));
+  EXPECT_EQ(run(0), std::pair(errors::given_degenerate_element.code, 0));
 }
 
 TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {
@@ -265,7 +272,7 @@ TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {
     ASSERT_EQ(data.error_code, has_failed ? -199 : 0) << granted;
     ASSERT_TRUE(
         is_valid_mesh(gridkit::to_points(data.pos), gridkit::to_records<element>(data.connectM), {.volume = 8}));
-    ASSERT_NEAR(volume_of_color(data, 4), volume_of_color(given, 4), 1e-9);
+    ASSERT_NEAR(volume_of_color(data, low_x_colour), volume_of_color(given, low_x_colour), 1e-9);
     if (!has_failed) break;
   }
 }

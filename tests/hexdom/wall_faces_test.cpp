@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/diagnostics.hpp"
 #include "geometry/primitives.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
@@ -13,7 +14,7 @@ namespace quor::brickwork {
 namespace {
 
 constexpr face square{0, 1, 2, 3};
-constexpr wall_quad_limits lenient{1e-12, 1e-3, 1e-3};
+constexpr wall_quad_limits lenient{.quality_ratio = 1e-12, .good_quality = 1e-3, .least_quality = 1e-3};
 
 /// The unit square, covered by the tetrahedra around its diagonal 0-2. The ring runs from node 1 through the points
 /// above to node 3, and on through those below.
@@ -209,7 +210,7 @@ TEST_F(WallFaces, TheCavityGrowsPastALowRoofOnlyInAConformalMesh) {
   plain_mesh given = fan({{0.5, 0.5, 0.01}});
   given.points.push_back({0.5, 0.5, 0.8});
   for (node_id k = 0; k < 4; ++k) given.elements.push_back(tet_record(k, 4, (k + 1) % 4, 5));
-  const wall_quad_limits demanding{1, 0.2, 0.2};
+  const wall_quad_limits demanding{.quality_ratio = 1, .good_quality = 0.2, .least_quality = 0.2};
 
   load(given, {square});
   expect_refusal(demanding, false);
@@ -237,9 +238,10 @@ TEST_F(WallFaces, RefusesToLoseAHardEdgeATagOrQuality) {
 
   load(fan(two_above, two_below), {square});
   for (element_id e = 0; e < 3; ++e) mesh.set_tag(e, 5);
-  expect_refusal({100, 1e-3, 1e-3});
+  const wall_quad_limits far_better = {.quality_ratio = 100, .good_quality = 1e-3, .least_quality = 1e-3};
+  expect_refusal(far_better);
 
-  EXPECT_EQ(enforce({100, 1e-3, 1e-3}).elements.size(), 6U);
+  EXPECT_EQ(enforce(far_better).elements.size(), 6U);
 }
 
 TEST_F(WallFaces, AMissingWallTriangleIsAnInternalError) {
@@ -247,7 +249,7 @@ TEST_F(WallFaces, AMissingWallTriangleIsAnInternalError) {
   walls.push_back(triangle_face(1, 3, 4));
   mesh.hard_input.add_hard_face(walls.back());
   enforce();
-  EXPECT_EQ(context.status().error_code, -200);
+  EXPECT_EQ(context.status().error_code, errors::wall_triangle_missing.code);
   EXPECT_EQ(kinds(), shape_counts{.tets = 2});
 }
 
@@ -259,10 +261,10 @@ TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
   check_wall_quads(mesh, walls, 1, lax);
   EXPECT_EQ(id_list(lax.missing_faces.begin(), lax.missing_faces.end()), (id_list{2, 3}));
   EXPECT_EQ(lax.error_code, 0);
-  EXPECT_EQ(lax.warning_code, -15);
+  EXPECT_EQ(lax.warning_code, warnings::wall_quads_discarded.code);
 
   check_wall_quads(mesh, walls, 2, strict);
-  EXPECT_EQ(strict.error_code, -107);
+  EXPECT_EQ(strict.error_code, errors::wall_quads_discarded.code);
 
   enforce();
   check_wall_quads(mesh, walls, 2, mended);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/diagnostics.hpp"
 #include "layers/tet_cluster.hpp"
 #include "layers/th4_to_h8_converter.hpp"
 #include "support/blocks.hpp"
@@ -8,22 +9,35 @@
 namespace quor::brickwork {
 namespace {
 
-/// A block of tetrahedra, six to a cell.
-class Converter : public testing::Test {
-protected:
-  static constexpr unsigned n = 3;
-  static constexpr unsigned middle = 13;
-
-  void load(double shake = 0) {
-    load_mesh(kernel, make_block(shape::T4, n, shake));
+/// A converter over a mesh of tetrahedra, once it is loaded.
+struct conversion {
+  void load(const plain_mesh& tets) {
+    load_mesh(kernel, tets);
     kernel.rebuild_point_locator();
     converter.emplace(kernel, mesh, context);
   }
 
+  /// The candidates that were formed.
   std::vector<element> convert(std::vector<element> candidates) {
     converter->convert(candidates, {wave_nodes, pending_nodes}, budget, context);
     return candidates;
   }
+
+  root_context context;
+  delaunay_mgr kernel;
+  mixed_mesh mesh;
+  std::optional<th4_to_h8_converter> converter;
+  id_list wave_nodes, pending_nodes;
+  node_budget budget{node_budget::unlimited};
+};
+
+/// A block of tetrahedra, six to a cell.
+class Converter : public testing::Test, protected conversion {
+protected:
+  static constexpr unsigned n = 3;
+  static constexpr unsigned middle = 13;
+
+  void load(double shake = 0) { conversion::load(make_block(shape::T4, n, shake)); }
 
   void finish(bool conformal = false) {
     converter->finish_conversion(0.6, context);
@@ -32,12 +46,6 @@ protected:
   }
 
   const std::vector<element> cells = make_block(shape::H8, n).elements;
-  root_context context;
-  delaunay_mgr kernel;
-  mixed_mesh mesh;
-  std::optional<th4_to_h8_converter> converter;
-  id_list wave_nodes, pending_nodes;
-  node_budget budget{node_budget::unlimited};
 };
 
 TEST_F(Converter, MergesEveryCellOfABlock) {
@@ -72,19 +80,14 @@ TEST(ConverterBudget, CoversAllTheSteinerNodesOfACandidateTogether) {
   constexpr unsigned n = 5;
   const plain_mesh block = make_block(shape::T4, n, 0.2);
   const auto steiner_nodes_with = [&](node_budget budget) {
-    root_context context;
-    delaunay_mgr kernel;
-    mixed_mesh mesh;
-    load_mesh(kernel, block);
-    kernel.rebuild_point_locator();
-    th4_to_h8_converter converter(kernel, mesh, context);
-    std::vector candidates{wedge_record(block_node(n, 4, 1, 1), block_node(n, 4, 4, 1), block_node(n, 1, 4, 1),
-                                        block_node(n, 4, 1, 4), block_node(n, 4, 4, 4), block_node(n, 1, 4, 4))};
+    conversion run;
+    run.load(block);
+    run.budget = budget;
     // No node can be collapsed to make room for another.
-    for (node_id node = 0; node < block.points.size(); ++node) kernel.hard_input.add_hard_node(node);
-    id_list wave_nodes, pending_nodes;
-    converter.convert(candidates, {wave_nodes, pending_nodes}, budget, context);
-    return kernel.count_used_nodes() - count_of(block.points);
+    for (node_id node = 0; node < block.points.size(); ++node) run.kernel.hard_input.add_hard_node(node);
+    run.convert({wedge_record(block_node(n, 4, 1, 1), block_node(n, 4, 4, 1), block_node(n, 1, 4, 1),
+                              block_node(n, 4, 1, 4), block_node(n, 4, 4, 4), block_node(n, 1, 4, 4))});
+    return run.kernel.count_used_nodes() - count_of(block.points);
   };
   EXPECT_GT(steiner_nodes_with(node_budget(node_budget::unlimited)), 36U);
   for (id_type spare : {0, 8, 19, 36}) EXPECT_LE(steiner_nodes_with(node_budget(spare)), spare);
@@ -101,20 +104,12 @@ TEST(ConverterSizes, LeavesNoNodeWithoutASize) {
     candidate[c] = block_node(n, at(0), at(1), at(2));
   }
   for (double shake : {0.05, 0.1, 0.2}) {
-    root_context context;
-    delaunay_mgr kernel;
-    mixed_mesh mesh;
-    load_mesh(kernel, make_block(shape::T4, n, shake));
-    kernel.rebuild_point_locator();
-    th4_to_h8_converter converter(kernel, mesh, context);
-    std::vector candidates{candidate};
-    id_list wave_nodes, pending_nodes;
-    node_budget budget{node_budget::unlimited};
-    converter.convert(candidates, {wave_nodes, pending_nodes}, budget, context);
-    EXPECT_EQ(candidates.size(), 1U) << shake;
-    for (node_id node = 0; node < kernel.node_count(); ++node) {
-      if (kernel.is_attached(node)) {
-        EXPECT_GT(kernel.size(node), 0) << shake << ", node " << node;
+    conversion run;
+    run.load(make_block(shape::T4, n, shake));
+    EXPECT_EQ(run.convert({candidate}).size(), 1U) << shake;
+    for (node_id node = 0; node < run.kernel.node_count(); ++node) {
+      if (run.kernel.is_attached(node)) {
+        EXPECT_GT(run.kernel.size(node), 0) << shake << ", node " << node;
       }
     }
   }
@@ -161,7 +156,7 @@ TEST_F(Converter, ElementsThatCannotBeLinkedAreAnError) {
   convert({cells[0]});
   mesh.set_element(0, cells[middle]);
   converter->finish_conversion(0.6, context);
-  EXPECT_EQ(context.status().error_code, -200);
+  EXPECT_EQ(context.status().error_code, errors::converted_elements_not_linked.code);
 }
 
 TEST_F(Converter, AClusterThatLeaksIsRefused) {

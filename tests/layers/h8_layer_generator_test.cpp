@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/diagnostics.hpp"
 #include "delaunay/delaunay_th4.hpp"
 #include "gridkit/conversions.hpp"
 #include "gridkit/gridkit2d.hpp"
@@ -100,7 +101,7 @@ TEST(LayerGenerator, KeepsToTheNodeLimitAndStillFillsTheCore) {
     limited.nodes_limit = wall_nodes + spare;
     const layered_cube cube(5, limited);
     EXPECT_LE(cube.mesh.count_used_nodes(), std::max(limited.nodes_limit, wall_nodes + cube.step.steiner_nodes_count));
-    EXPECT_EQ(cube.step.warning_code, -11);
+    EXPECT_EQ(cube.step.warning_code, tet_warnings::nodes_limit_reached.code);
     EXPECT_EQ(cube.shapes.hexes > 4, spare >= 30);
     EXPECT_EQ(cube.overdraft, 0U) << spare;
   }

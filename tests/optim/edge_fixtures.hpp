@@ -1,4 +1,4 @@
-// Small meshes on which the edge operators are tried.
+// Small meshes on which the operators are tried, and a background mesh that gives them sizes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,13 +6,19 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/id_lists.hpp"
 #include "kernel/delaunay_mgr.hpp"
+#include "kernel/point_locator.hpp"
+#include "kernel/segment_walker.hpp"
 #include "mesh/walks.hpp"
 #include "optim/edge_passes.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
 namespace quor::brickwork {
+
+/// The cell at the centre of a block of three cells a side.
+inline constexpr unsigned middle_cell = 13;
 
 /// The edge of a spindle, from its top to its bottom.
 inline constexpr edge spindle_axis{0, 1};
@@ -27,6 +33,23 @@ inline plain_mesh make_spindle(unsigned n, double height) {
   }
   return spindle;
 }
+
+/// A size field that is linear, so that every interpolation must reproduce it.
+inline double graded_size(const vec3& p) { return 0.2 + 0.8 * p.x; }
+
+/// Tetrahedra on the block of n cells a side, with the size `size_at` gives each node, and the walker that reads them.
+/// The locator's box reaches one cell beyond the block.
+struct background_block {
+  background_block(unsigned n, double (*size_at)(const vec3&)) {
+    load_mesh(mesh, make_block(shape::T4, n));
+    for (node_id node = 0; node < mesh.node_count(); ++node) mesh.set_size(node, size_at(mesh.point(node)));
+    const double beyond = n + 1.0;
+    locator.reset({-1, -1, -1}, {beyond, beyond, beyond}, all_ids(mesh.node_count()));
+  }
+  tet_mesh mesh;
+  point_locator locator{mesh};
+  segment_walker walker{locator};
+};
 
 /// A loaded mesh with its optimiser, and what it must keep.
 template <class Store, class Optimiser>

@@ -106,21 +106,18 @@ TEST(MixedEdgeOptimiser, SplitsTheEdgeItselfWhereRemovalWorksAroundTheApexes) {
 }
 
 TYPED_TEST(EdgeOptimiser, GivesANewNodeTheSizeOfTheBackgroundMesh) {
-  tet_mesh background;
-  load_mesh(background, make_block(shape::T4, 3), {.size = 0.7});
-  point_locator locator(background);
-  locator.reset({-1, -1, -1}, {4, 4, 4}, all_ids(background.node_count()));
-  segment_walker walker(locator);
+  constexpr double background_size = 0.7;
+  background_block background(3, [](const vec3&) { return background_size; });
 
   const edge diagonal{block_node(3, 1, 1, 1), block_node(3, 2, 2, 2)};
   for (const auto& [e, rules] : {std::pair(diagonal, any_split), std::pair(short_edge, gainful_collapse)}) {
     TypeParam bench(block_with_short_edge());
     const node_id created = bench.mesh.node_count();
-    bench.opt.background = &walker;
+    bench.opt.background = &background.walker;
     bench.opt.budget = node_budget(1);
     ASSERT_TRUE(bench.optimise(e, rules));
     ASSERT_TRUE(bench.mesh.is_attached(created));
-    EXPECT_NEAR(bench.mesh.size(created), 0.7, 1e-12);
+    EXPECT_NEAR(bench.mesh.size(created), background_size, 1e-12);
   }
 }
 
@@ -209,8 +206,8 @@ TEST(MixedEdgeOptimiser, SwapsTwoPyramidsAndATetrahedronForThreeTetrahedra) {
 TEST(MixedEdgeOptimiser, SplitsEveryInnerEdgeOfEveryShape) {
   for (shape kind : {shape::T4, shape::P5, shape::W6, shape::H8}) {
     const plain_mesh block = make_block(kind, 3, 0.1);
-    const std::size_t per_cell = block.elements.size() / 27;
-    for (const edge& e : edges_of(block.elements[13 * per_cell])) {
+    const std::size_t per_cell = block.elements.size() / (3 * 3 * 3);
+    for (const edge& e : edges_of(block.elements[middle_cell * per_cell])) {
       mixed_bench bench(block);
       bench.opt.budget = node_budget(1);
       EXPECT_TRUE(bench.optimise(e, any_split));

@@ -1,29 +1,18 @@
 #include "optim/quality_params.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
-#include "core/id_lists.hpp"
-#include "kernel/point_locator.hpp"
-#include "support/blocks.hpp"
+#include "edge_fixtures.hpp"
 
 namespace quor::brickwork {
 namespace {
 
-/// A block of two cells a side whose nodes all have size 1, over a background of tetrahedra on the same block whose
-/// sizes grow along x.
+/// A block of two cells a side whose nodes all have size 1, over a background on the same block whose sizes grow
+/// along x.
 struct graded_background {
-  graded_background() {
-    load_mesh(background, make_block(shape::T4, 2));
-    for (node_id n = 0; n < background.node_count(); ++n) background.set_size(n, 0.2 + 0.8 * background.point(n).x);
-    locator.reset({-1, -1, -1}, {3, 3, 3}, all_ids(background.node_count()));
-    load_mesh(mesh, make_block(shape::H8, 2));
-    for (node_id n = 0; n < mesh.node_count(); ++n) mesh.set_size(n, 1);
-  }
-  tet_mesh background;
-  point_locator locator{background};
-  segment_walker walker{locator};
+  graded_background() { load_mesh(mesh, make_block(shape::H8, 2)); }
+  background_block background{2, graded_size};
+  segment_walker& walker = background.walker;
   mixed_mesh mesh;
 };
 

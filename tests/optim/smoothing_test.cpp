@@ -1,7 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "core/id_lists.hpp"
-#include "kernel/segment_walker.hpp"
+#include "edge_fixtures.hpp"
 #include "mesh/qualities.hpp"
 #include "optim/cavity.hpp"
 #include "optim/relocation.hpp"
@@ -35,9 +33,6 @@ double checked_worst_quality(const auto& mesh) {
   }
   return worst;
 }
-
-/// A size field that is linear, so that every interpolation must reproduce it.
-double graded_size(const vec3& p) { return 0.2 + 0.8 * p.x; }
 
 void grade_sizes(auto& mesh) {
   for (node_id n = 0; n < mesh.node_count(); ++n) mesh.set_size(n, graded_size(mesh.point(n)));
@@ -105,14 +100,9 @@ TEST(Smoothing, TheSizeIsInterpolatedAtTheApexOfPyramidsToo) {
 }
 
 TEST(Smoothing, ABackgroundMeshOverrulesTheSizesOfTheNeighbours) {
-  dented_block<tet_mesh> background(shape::T4, {});
-  grade_sizes(background.mesh);
-  point_locator locator(background.mesh);
-  locator.reset({-1, -1, -1}, {3, 3, 3}, all_ids(background.mesh.node_count()));
-  segment_walker walker(locator);
-
+  background_block background(2, graded_size);
   dented_block block(shape::H8);
-  EXPECT_GT(cavity(block.mesh, {.use_sizes = true, .background = &walker}).relocate_node(centre, 0.6), 1);
+  EXPECT_GT(cavity(block.mesh, {.use_sizes = true, .background = &background.walker}).relocate_node(centre, 0.6), 1);
   EXPECT_NEAR(block.mesh.size(centre), graded_size(block.mesh.point(centre)), 1e-12);
 }
 
@@ -145,7 +135,6 @@ TEST(Smoothing, AMoveThatEndsNearALooseNodeIsTakenBack) {
 }
 
 TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) {
-  constexpr element_id middle = 13;
   constexpr node_id held = block_node(3, 1, 1, 1);
   bit_vector fixed;
   fixed.set(held);
@@ -154,11 +143,12 @@ TEST(Smoothing, AnElementMoveTakesAllItsFreeCornersAlongWhateverWasMovedBefore) 
   load_mesh(mesh, block);
   load_mesh(twin, block);
   cavity smoother(mesh, {.use_sizes = true});
-  EXPECT_GT(smoother.relocate_element_nodes(middle, 0.6, fixed), 1);
-  for (node_id node : nodes_of(mesh.element(middle))) EXPECT_EQ(mesh.point(node) == block.points[node], node == held);
+  EXPECT_GT(smoother.relocate_element_nodes(middle_cell, 0.6, fixed), 1);
+  for (node_id node : nodes_of(mesh.element(middle_cell)))
+    EXPECT_EQ(mesh.point(node) == block.points[node], node == held);
 
   smoother.relocate_element_nodes(26, 0.6, fixed);
-  for (element_id e : {middle, 26U}) cavity(twin, {.use_sizes = true}).relocate_element_nodes(e, 0.6, fixed);
+  for (element_id e : {middle_cell, 26U}) cavity(twin, {.use_sizes = true}).relocate_element_nodes(e, 0.6, fixed);
   EXPECT_EQ(mesh.points(), twin.points());
   checked_worst_quality(mesh);
 }
