@@ -106,7 +106,7 @@ TEST(MixedEdgeOptimiser, SplitsTheEdgeItselfWhereRemovalWorksAroundTheApexes) {
 }
 
 TYPED_TEST(EdgeOptimiser, GivesANewNodeTheSizeOfTheBackgroundMesh) {
-  constexpr double background_size = 0.7;
+  static constexpr double background_size = 0.7;
   background_block background(3, [](const vec3&) { return background_size; });
 
   const edge diagonal{block_node(3, 1, 1, 1), block_node(3, 2, 2, 2)};
