@@ -5,14 +5,9 @@ if(GMOCK_INCLUDE_DIR)
 endif()
 
 if(NOT GTest_FOUND)
-  include(FetchContent)
+  include(${CMAKE_CURRENT_LIST_DIR}/fetch_dependency.cmake)
   set(INSTALL_GTEST OFF CACHE BOOL "Install GoogleTest with the library")
-  FetchContent_Declare(googletest
-    GIT_REPOSITORY https://github.com/google/googletest.git
-    GIT_TAG v1.14.0
-    GIT_SHALLOW ON
-    SYSTEM)
-  FetchContent_MakeAvailable(googletest)
+  brickwork_fetch_dependency(googletest https://github.com/google/googletest.git v1.14.0)
 endif()
 
 include(GoogleTest)
