@@ -69,11 +69,10 @@ double line_search<Mesh>::improve(const proposed_move& move, const step_rule& ru
     best_qualities_.swap(trial_qualities_);
     for (path& way : paths_) way.best_size = way.trial_size;
   }
-  if (best_step > 0 && commit(best_step)) {
-    idle_ = false;
-    return best;
-  }
-  return 1;
+  if (best_step == 0) return 1;
+  // Whether the step is kept also depends on the loose nodes near the new point, which need not share an element.
+  idle_ = false;
+  return commit(best_step) ? best : 1;
 }
 
 template <class Mesh>

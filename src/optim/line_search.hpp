@@ -54,8 +54,8 @@ public:
   /// node close to a loose node of the mesh.
   double improve(const proposed_move& move, const step_rule& rule);
 
-  /// Whether the last `improve` changed nothing and read nothing but the mesh, so that on the same mesh it would do the
-  /// same again.
+  /// Whether the last `improve` found no better first step and read nothing but the elements it was given, so that it
+  /// would do the same again while they do not change.
   bool was_idle() const { return idle_; }
 
 private:
