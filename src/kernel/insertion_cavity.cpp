@@ -66,24 +66,31 @@ void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* froze
 
 /// Two new tetrahedra meet over a side that their walls run along in opposite directions.
 bool insertion_cavity::pair_new_faces() {
-  // A table so sparse that a search nearly always ends at its first slot.
+  // A table so sparse that a search nearly always ends at its first slot. It is emptied where the last pairing wrote,
+  // so that its length costs nothing.
   constexpr std::size_t slots_per_wall = 24;
-  side_slots_.assign(std::bit_ceil(slots_per_wall * walls_.size()), no_id);
-  const int unused_bits = std::countl_zero(std::uint64_t{side_slots_.size() - 1});
-  const auto slot_of = [&](std::uint64_t ends) -> id_type& {
+  const std::size_t slot_count = std::bit_ceil(slots_per_wall * walls_.size());
+  for (id_type slot : used_slots_) side_slots_[slot] = no_id;
+  used_slots_.clear();
+  if (side_slots_.size() < slot_count) side_slots_.resize(slot_count, no_id);
+  const std::size_t last_slot = slot_count - 1;
+  const int unused_bits = std::countl_zero(std::uint64_t{last_slot});
+  const auto slot_of = [&](std::uint64_t ends) {
     std::size_t slot = ends * 0x9E3779B97F4A7C15 >> unused_bits;
-    while (side_slots_[slot] != no_id && sides_[side_slots_[slot]].ends != ends)
-      slot = (slot + 1) & (side_slots_.size() - 1);
-    return side_slots_[slot];
+    while (side_slots_[slot] != no_id && sides_[side_slots_[slot]].ends != ends) slot = (slot + 1) & last_slot;
+    return static_cast<id_type>(slot);
   };
 
   sides_.resize(3 * walls_.size());
   for (id_type s = 0; s < count_of(sides_); ++s) {
     const auto [from, to] = face_side(walls_[s / 3].nodes, s % 3);
     sides_[s].ends = std::uint64_t{from} << 32 | to;
-    if (std::exchange(slot_of(sides_[s].ends), s) != no_id) return false;
+    const id_type slot = slot_of(sides_[s].ends);
+    if (side_slots_[slot] != no_id) return false;
+    side_slots_[slot] = s;
+    used_slots_.push_back(slot);
   }
-  for (wall_side& side : sides_) side.opposite = slot_of(std::rotl(side.ends, 32));
+  for (wall_side& side : sides_) side.opposite = side_slots_[slot_of(std::rotl(side.ends, 32))];
   return true;
 }
 

@@ -78,6 +78,7 @@ private:
   edge_set edges_;
   std::vector<wall_side> sides_;  ///< Three for each wall.
   id_list side_slots_;
+  id_list used_slots_;  ///< The slots of `side_slots_` that hold a side.
 };
 
 }  // namespace quor::brickwork
