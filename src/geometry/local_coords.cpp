@@ -78,6 +78,21 @@ circumcircle triangle_circumcentre(const vec3& p0, const vec3& p1, const vec3& p
   return {base + offset, squared_norm(offset)};
 }
 
+// Built into one body, so that the circle and the normal share their differences.
+[[gnu::flatten]] double circumsphere_ratio(point_span points, const tet& t, const vec3& p) {
+  constexpr double huge = std::numeric_limits<double>::max();
+  const auto [apex, a, b, c] = corners_of<4>(points, t);
+  const circumcircle base = triangle_circumcentre(a, b, c);
+  if (base.degenerate()) return 0;
+  const vec3 normal = triangle_normal(a, b, c), to_apex = apex - base.centre;
+  const double height = dot(to_apex, normal);
+  if (!(height > 0)) return 0;
+
+  const double lift = (squared_norm(to_apex) - base.squared_radius) / (2 * height);
+  const double squared_radius = base.squared_radius + lift * lift * squared_norm(normal);
+  return squared_radius == 0 ? huge : squared_distance(p, base.centre + lift * normal) / squared_radius;
+}
+
 triangle_coords triangle_frame_coords(const vec3& a, const vec3& b, const vec3& p) {
   const bool sheared = is_sharpest_corner(a, b, b - a);
   const vec3 second = sheared ? b - a : b;

@@ -39,6 +39,10 @@ inline circumcircle triangle_circumcentre(point_span points, const triangle& t) 
   return triangle_circumcentre(points[t[0]], points[t[1]], points[t[2]]);
 }
 
+/// The squared distance of `p` from the circumcentre of `t` over the squared circumradius. It is 0 for a flat or
+/// inverted tetrahedron, and for one whose face opposite node 0 is degenerate.
+double circumsphere_ratio(point_span points, const tet& t, const vec3& p);
+
 struct triangle_coords {
   double u = 0, v = 0;
   double scale = 0;  ///< Twice the triangle's area; 0 when it is degenerate.

@@ -8,26 +8,6 @@
 #include "geometry/local_coords.hpp"
 
 namespace quor::brickwork {
-namespace {
-
-/// The squared distance of `p` from the circumcentre over the squared circumradius. It is 0 for a flat or inverted
-/// tetrahedron, which any cavity is thus glad to take.
-double circumsphere_ratio(point_span points, const tet& t, const vec3& p) {
-  constexpr double huge = std::numeric_limits<double>::max();
-  const auto [apex, a, b, c] = corners_of<4>(points, t);
-  const circumcircle base = triangle_circumcentre(a, b, c);
-  if (base.degenerate()) return 0;
-  const vec3 normal = triangle_normal(a, b, c), to_apex = apex - base.centre;
-  const double height = dot(to_apex, normal);
-  if (!(height > 0)) return 0;
-
-  const double lift = (squared_norm(to_apex) - base.squared_radius) / (2 * height);
-  const double squared_radius = base.squared_radius + lift * lift * squared_norm(normal);
-  return squared_radius == 0 ? huge : squared_distance(p, base.centre + lift * normal) / squared_radius;
-}
-
-}  // namespace
-
 void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* frozen, double tolerance) {
   stamp_array& stamps = mesh_.stamps();
   const point_span points = mesh_.points();

@@ -61,6 +61,14 @@ TEST(LocalCoords, WeightsAndCircumcentresAreRecoveredWhicheverSideIsShortest) {
       EXPECT_NEAR(squared_distance(circle.centre, p[k]) / circle.squared_radius, 1, 1e-11);
     EXPECT_NEAR(dot(circle.centre - p[0], normal), 0, 1e-11);
 
+    // The sphere holds nothing for an inverted tetrahedron, which must give way.
+    const tet t{3, 0, 1, 2};
+    const bool valid = tet_volume6(p, t) > 0;
+    for (unsigned k = 0; k < 4; ++k) EXPECT_NEAR(circumsphere_ratio(p, t, p[k]), valid ? 1 : 0, 1e-9);
+    if (valid) {
+      EXPECT_LT(circumsphere_ratio(p, t, centroid(p)), 1);
+    }
+
     const triangle_frame frame(p, {0, 1, 2});
     const auto [a, b, c] = corners_of<3>(frame.corners, triangle_frame::base_order);
     EXPECT_NEAR(tet_volume6(a, b, c, frame.centre + frame.normal), norm(normal), 1e-12);
@@ -71,6 +79,7 @@ TEST(LocalCoords, DegenerateFramesGiveDefinedValues) {
   const std::vector<vec3> p{{1, 0, 0}, {3, 0, 0}, {0, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(tet_local_coords(p, {0, 1, 2, 3}, {1, 2, 3}), vec3{});
   EXPECT_TRUE(triangle_circumcentre(p, {0, 1, 2}).degenerate());
+  EXPECT_EQ(circumsphere_ratio(p, {3, 0, 1, 2}, {9, 9, 9}), 0);
 
   const auto coords_of = [&](const vec3& point) {
     const auto [u, v, scale] = triangle_local_coords(p, {0, 1, 2}, point);
