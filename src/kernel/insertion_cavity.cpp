@@ -16,7 +16,7 @@ void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* froze
   stamps.new_stamp(2);
   for (element_id seed : seeds)
     if (stamps.visit(seed, member_state)) tets_.push_back(seed);
-  for (element_id seed : tets_) mesh_.prefetch_neighbours(seed);
+  for (element_id seed : tets_) mesh_.prefetch_neighbours_and_stamps(seed);
 
   stack_.assign(tets_.begin(), tets_.end());
   while (!stack_.empty()) {
@@ -35,7 +35,7 @@ void insertion_cavity::grow(node_id node, id_span seeds, const bit_vector* froze
         stamps.mark(next, member_state);
         tets_.push_back(next);
         stack_.push_back(next);
-        mesh_.prefetch_neighbours(next);
+        mesh_.prefetch_neighbours_and_stamps(next);
         mesh_.prefetch_attributes(next);
       } else {
         stamps.mark(next, rejected_state);

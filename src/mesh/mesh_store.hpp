@@ -168,8 +168,13 @@ public:
       if (next == no_id) continue;
       prefetch(elements_[next]);
       prefetch(neighbours_[next]);
-      stamps_.prefetch_mark(next);
     }
+  }
+
+  /// The same, for a walk that reads their stamps too.
+  [[gnu::always_inline]] void prefetch_neighbours_and_stamps(element_id e) const {
+    prefetch_neighbours(e);
+    for (element_id next : neighbours_[e]) stamps_.prefetch_mark(next);
   }
 
   /// Hints that `e` is about to be rewritten.
