@@ -62,14 +62,16 @@ bool insertion_cavity::pair_new_faces() {
   };
 
   sides_.resize(3 * walls_.size());
-  for (id_type s = 0; s < count_of(sides_); ++s) {
-    const auto [from, to] = face_side(walls_[s / 3].nodes, s % 3);
-    sides_[s].ends = std::uint64_t{from} << 32 | to;
-    const id_type slot = slot_of(sides_[s].ends);
-    if (side_slots_[slot] != no_id) return false;
-    side_slots_[slot] = s;
-    used_slots_.push_back(slot);
-  }
+  id_type s = 0;
+  for (const wall& w : walls_)
+    for (unsigned k = 0; k < 3; ++k, ++s) {
+      const auto [from, to] = face_side(w.nodes, k);
+      sides_[s].ends = std::uint64_t{from} << 32 | to;
+      const id_type slot = slot_of(sides_[s].ends);
+      if (side_slots_[slot] != no_id) return false;
+      side_slots_[slot] = s;
+      used_slots_.push_back(slot);
+    }
   for (wall_side& side : sides_) side.opposite = side_slots_[slot_of(std::rotl(side.ends, 32))];
   return true;
 }
@@ -95,9 +97,10 @@ bool insertion_cavity::fill(id_list& new_tets) {
   }
   for (std::size_t i = walls_.size(); i < tets_.size(); ++i) mesh_.free_element(tets_[i]);
 
-  for (id_type s = 0; s < count_of(sides_); ++s)
-    if (const id_type opposite = sides_[s].opposite; opposite != no_id)
-      mesh_.set_neighbour(new_tets[s / 3], 1 + s % 3, new_tets[opposite / 3]);
+  for (std::size_t i = 0; i < walls_.size(); ++i)
+    for (unsigned k = 0; k < 3; ++k)
+      if (const id_type opposite = sides_[3 * i + k].opposite; opposite != no_id)
+        mesh_.set_neighbour(new_tets[i], 1 + k, new_tets[opposite / 3]);
   return true;
 }
 
