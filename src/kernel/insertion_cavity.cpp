@@ -64,6 +64,7 @@ bool insertion_cavity::pair_new_faces() {
   sides_.resize(3 * walls_.size());
   id_type s = 0;
   for (const wall& w : walls_)
+#pragma GCC unroll 3
     for (unsigned k = 0; k < 3; ++k, ++s) {
       const auto [from, to] = face_side(w.nodes, k);
       sides_[s].ends = std::uint64_t{from} << 32 | to;
@@ -98,6 +99,7 @@ bool insertion_cavity::fill(id_list& new_tets) {
   for (std::size_t i = walls_.size(); i < tets_.size(); ++i) mesh_.free_element(tets_[i]);
 
   for (std::size_t i = 0; i < walls_.size(); ++i)
+#pragma GCC unroll 3
     for (unsigned k = 0; k < 3; ++k)
       if (const id_type opposite = sides_[3 * i + k].opposite; opposite != no_id)
         mesh_.set_neighbour(new_tets[i], 1 + k, new_tets[opposite / 3]);
