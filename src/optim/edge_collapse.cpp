@@ -65,7 +65,11 @@ public:
     work_.collapse_ids.assign(a.ball.begin(), a.ball.end());
     append(work_.collapse_ids, b.ball);
     sort_unique(work_.collapse_ids);
-    collect_unmarked_nodes(opt_.mesh, work_.collapse_ids, start_list(work_.nodes, a.node), work_.nodes);
+    // The nodes round both ends count only for the lengths of the new edges.
+    if (opt_.params.weighs_lengths())
+      collect_unmarked_nodes(opt_.mesh, work_.collapse_ids, start_list(work_.nodes, a.node), work_.nodes);
+    else
+      work_.nodes.clear();
     take_old_configuration(std::min(a.quality, b.quality), std::min(a.fit, b.fit));
 
     add_middle_node(opt_, {a.node, b.node}, middle);
