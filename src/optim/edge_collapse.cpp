@@ -38,7 +38,12 @@ public:
 
   /// `ball` and `others` receive the lists of the result.
   std::optional<loose_end> examine(node_id node, node_id far_end, id_list& ball, id_list& others) {
-    if (opt_.changed_nodes.test(node) || !closed_ball(opt_.mesh, node, rules_.conformal, ball)) return std::nullopt;
+    if (opt_.changed_nodes.test(node)) return std::nullopt;
+    const auto* known = remembered_ball(node);
+    if (known != nullptr)
+      ball.assign(known->elements.begin(), known->elements.end());
+    else if (!closed_ball(opt_.mesh, node, rules_.conformal, ball))
+      return std::nullopt;
     double fit = rules_.edge_fit;
     if (opt_.params.weighs_lengths()) {
       stamp_array& seen = start_list(others, far_end);
@@ -47,7 +52,12 @@ public:
       });
       fit = std::min(fit, opt_.params.worst_fit(opt_.mesh, node, others));
     }
-    collect_unmarked_nodes(opt_.mesh, ball, start_list(others, node), others);
+    if (known != nullptr) {
+      others.assign(known->others.begin(), known->others.end());
+    } else {
+      collect_unmarked_nodes(opt_.mesh, ball, start_list(others, node), others);
+      if (opt_.remembered != nullptr) opt_.remembered->remember_ball(node, opt_.mesh.node_element(node), ball, others);
+    }
     return loose_end{node, ball, others, opt_.mesh.min_stored_quality(ball), fit};
   }
 
@@ -55,7 +65,11 @@ public:
     work_.collapse_ids.assign(a.ball.begin(), a.ball.end());
     append(work_.collapse_ids, b.ball);
     sort_unique(work_.collapse_ids);
-    collect_unmarked_nodes(opt_.mesh, work_.collapse_ids, start_list(work_.nodes, a.node), work_.nodes);
+    // The nodes round both ends count only for the lengths of the new edges.
+    if (opt_.params.weighs_lengths())
+      collect_unmarked_nodes(opt_.mesh, work_.collapse_ids, start_list(work_.nodes, a.node), work_.nodes);
+    else
+      work_.nodes.clear();
     take_old_configuration(std::min(a.quality, b.quality), std::min(a.fit, b.fit));
 
     add_middle_node(opt_, {a.node, b.node}, middle);
@@ -79,8 +93,8 @@ public:
       all_unfit = false;
       if (const auto ratio = gain_of(merge, end.others)) return ratio;
     }
-    if (all_unfit && opt_.unfit_targets != nullptr) {
-      unsigned& known = opt_.unfit_targets->insert({end.node, 0}).entry->value;
+    if (all_unfit && opt_.remembered != nullptr) {
+      unsigned& known = opt_.remembered->unfit_targets.insert({end.node, 0}).entry->value;
       known = std::max(known, rules_.most_targets);
     }
     return std::nullopt;
@@ -111,8 +125,12 @@ private:
     criteria_current_ = false;
   }
 
+  const node_memory::ball* remembered_ball(node_id node) const {
+    return opt_.remembered != nullptr ? opt_.remembered->find_ball(node, opt_.mesh.node_element(node)) : nullptr;
+  }
+
   unsigned unfit_targets(node_id node) const {
-    const auto* known = opt_.unfit_targets != nullptr ? opt_.unfit_targets->find(node) : nullptr;
+    const auto* known = opt_.remembered != nullptr ? opt_.remembered->unfit_targets.find(node) : nullptr;
     return known != nullptr ? known->value : 0;
   }
 

@@ -4,6 +4,7 @@
 
 #include "core/guards.hpp"
 #include "mesh/element_sets.hpp"
+#include "mesh/shell_step.hpp"
 #include "mesh/walks.hpp"
 #include "optim/edge_collapse.hpp"
 #include "optim/edge_removal.hpp"
@@ -20,6 +21,27 @@ struct edge_site {
   bool diagonal_only = false;  ///< It is no edge but the diagonal of a quadrangle between two elements.
   bool forced_split = false;
 };
+
+// ---- Finding the site in a tetrahedral mesh
+
+/// The shell and ring of an edge that no excluded tetrahedron surrounds, as `edge_shell_ring` gives them. Any other
+/// edge has no site, so its turn stops at the first excluded tetrahedron or at the border.
+bool free_shell_ring(optimiser_th4& opt, const edge& e, element_id owner) {
+  id_list& shell = opt.work.around.shell;
+  id_list& ring = opt.work.ring;
+  shell.clear();
+  ring.clear();
+  const auto first = find_element_with_edge(opt.mesh, e, owner);
+  if (!first) return false;
+  shell_step step = first_step(opt.mesh, e, *first);
+  do {
+    if (opt.excluded_elements.test(step.id)) return false;
+    shell.push_back(step.id);
+    ring.push_back(step.behind);
+    step = next_step(opt.mesh, step);
+  } while (step.id != *first && step.id != no_id);
+  return step.id == *first;
+}
 
 // ---- Finding the site in a mixed mesh
 
@@ -204,7 +226,7 @@ private:
 std::optional<double> optimise_edge(optimiser_th4& opt, const edge_item& item, const edge_rules& rules,
                                     id_list& new_nodes) {
   const edge e = element_edge(opt.mesh.element(item.owner), item.local_edge);
-  if (!edge_shell_ring(opt.mesh, e, opt.work.around.shell, opt.work.ring, item.owner)) return std::nullopt;
+  if (!free_shell_ring(opt, e, item.owner)) return std::nullopt;
   const edge_site site{.ends = e,
                        .forced_split = rules.repair && !opt.budget.exhausted() && opt.mesh.hard_input.all_hard(e)};
   return edge_contest<tet_mesh>(opt, site, rules).run(new_nodes);

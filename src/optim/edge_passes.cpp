@@ -31,8 +31,8 @@ pass_result optimise_edges(Optimiser& opt, std::vector<edge_item>& items, const 
   if (allows_nothing(rules, opt.budget) || opt.context.check_interruption()) return result;
 
   // In a mixed mesh, a collapse also depends on the elements beyond the ball.
-  index_map<unsigned> unfit_targets;
-  const scoped_value remembered(opt.unfit_targets, std::same_as<Optimiser, optimiser_th4> ? &unfit_targets : nullptr);
+  node_memory nodes;
+  const scoped_value remembered(opt.remembered, std::same_as<Optimiser, optimiser_th4> ? &nodes : nullptr);
 
   const auto is_stale = [&](const edge_item& item) { return opt.mesh.is_recent(item.owner); };
   for (const edge_item& item : items) {

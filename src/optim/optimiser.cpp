@@ -46,9 +46,9 @@ bool optimiser<Mesh>::commit(id_span old_ids, element_span elements, std::span<c
   const element_span replaced = records_of(old_ids);
   if (!mesh.replace_elements(old_ids, elements, qualities, work.new_ids)) return false;
   criteria.angles.update_node_angles(replaced, elements);
-  if (unfit_targets != nullptr)
+  if (remembered != nullptr)
     for (const element_type& record : replaced)
-      for (node_id node : nodes_of(record)) unfit_targets->erase(node);
+      for (node_id node : nodes_of(record)) remembered->forget(node);
   return true;
 }
 
