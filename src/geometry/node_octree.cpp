@@ -384,18 +384,22 @@ struct node_octree::box_search {
         if (accepts(node) && (whole || is_in_box((*tree.points_)[node], low, high))) found.push_back(node);
       return;
     }
-    for (unsigned met = at.octants_met(box); met != 0; met &= met - 1)
-      search(at.child(contents, static_cast<unsigned>(std::countr_zero(met))));
+    for (unsigned met = at.octants_met(box); met != 0; met &= met - 1) {
+      const unsigned octant = static_cast<unsigned>(std::countr_zero(met));
+      if (!tree.cells_[contents.child(octant)].is_empty()) search(at.child(contents, octant));
+    }
   }
 };
 
 void node_octree::nodes_in_box(const vec3& low, const vec3& high, id_list& found) const {
+  if (empty()) return;
   // The array of points may have been cut since a node went in.
   const auto accepts = [count = points_->size()](node_id node) { return node < count; };
   box_search<decltype(accepts)>{*this, low, high, accepts, found}.search(place{});
 }
 
 void node_octree::live_nodes_in_box(const vec3& low, const vec3& high, id_span live, id_list& found) const {
+  if (empty()) return;
   const auto accepts = [live](node_id node) { return is_live(live, node); };
   box_search<decltype(accepts)>{*this, low, high, accepts, found}.search(place{});
 }

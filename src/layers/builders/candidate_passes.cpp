@@ -28,10 +28,11 @@ void candidate_passes::quad_diagonal_exclusion_pass(node_id a) {
 }
 
 void candidate_passes::clearance_pass(node_id a, id_span near_nodes) {
+  const point_span points = site_.kernel.points();
+  const vec3 apex = points[a];
   pool_.drop_if([&](const candidate_point& x) {
-    return std::ranges::any_of(near_nodes, [&](node_id near) {
-      return near != x.node && lies_between(point(a), point(near), x.point.position);
-    });
+    return std::ranges::any_of(
+        near_nodes, [&](node_id near) { return near != x.node && lies_between(apex, points[near], x.point.position); });
   });
 }
 

@@ -1,6 +1,7 @@
 #include "layers/builders/candidate_search.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/id_lists.hpp"
 #include "geometry/near_nodes.hpp"
@@ -117,23 +118,43 @@ candidate_search::memory& candidate_search::memory_of(const base_face& base, foo
                                                       const sized_point& centre) {
   id_type& id = memory_ids_[tops_per_face * base.id() + 4 * static_cast<std::size_t>(above) + index];
   if (id == no_id) {
-    const id_type first = count_of(remembered_nodes_);
-    const bounding_box box = search_box(centre);
-    site_.kernel.locator.index().live_nodes_in_box(box.low, box.high, site_.kernel.node_elements(), remembered_nodes_);
-    remembered_nodes_.erase(std::remove_if(remembered_nodes_.begin() + first, remembered_nodes_.end(),
-                                           [&](node_id node) { return has_node(base.nodes(), node); }),
-                            remembered_nodes_.end());
-    memories_.push_back({.first_node = first, .node_count = count_of(remembered_nodes_) - first});
+    node_range nodes = tet_nodes_in_box(centre);
+    const auto is_base_node = [&](node_id node) { return has_node(base.nodes(), node); };
+    if (std::ranges::any_of(remembered(nodes), is_base_node)) {
+      // The box may be shared with other faces: this face keeps a copy without its own nodes.
+      const id_type first = count_of(remembered_nodes_);
+      for (id_type k = nodes.first; k < nodes.first + nodes.count; ++k)
+        if (const node_id node = remembered_nodes_[k]; !is_base_node(node)) remembered_nodes_.push_back(node);
+      nodes = {first, count_of(remembered_nodes_) - first};
+    }
+    memories_.push_back({.nodes = nodes});
     id = count_of(memories_) - 1;
   }
   return memories_[id];
+}
+
+candidate_search::node_range candidate_search::tet_nodes_in_box(const sized_point& centre) {
+  constexpr std::uint64_t golden_ratio = 0x9E3779B97F4A7C15;
+  const std::array bits{std::bit_cast<std::uint64_t>(centre.position.x),
+                        std::bit_cast<std::uint64_t>(centre.position.y),
+                        std::bit_cast<std::uint64_t>(centre.position.z), std::bit_cast<std::uint64_t>(centre.size)};
+  std::uint64_t hash = 0;
+  for (std::uint64_t word : bits) hash = (hash ^ word) * golden_ratio;
+  known_box& known = known_boxes_[hash >> (64 - known_box_bits)];
+  if (known.nodes && known.centre == bits) return *known.nodes;
+
+  const id_type first = count_of(remembered_nodes_);
+  const bounding_box box = search_box(centre);
+  site_.kernel.locator.index().live_nodes_in_box(box.low, box.high, site_.kernel.node_elements(), remembered_nodes_);
+  known = {bits, node_range{first, count_of(remembered_nodes_) - first}};
+  return *known.nodes;
 }
 
 /// The `count` nodes of the search box that are nearest to its centre, then the side nodes; never a node of the base.
 void candidate_search::neighbour_nodes(const base_face& base, const memory& known, const sized_point& centre,
                                        unsigned count) {
   near_nodes_.clear();
-  append(near_nodes_, id_span(remembered_nodes_).subspan(known.first_node, known.node_count));
+  append(near_nodes_, remembered(known.nodes));
   const bounding_box box = search_box(centre);
   new_nodes_.nodes_in_box(box.low, box.high, near_nodes_);
   std::erase_if(near_nodes_, [&](node_id node) { return contains(base.side_nodes(), node); });

@@ -1,6 +1,8 @@
 // Where the candidates for a top come from: the layer points, and the nodes that are near them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,13 +37,29 @@ public:
   void index_new_node(node_id node) { new_nodes_.insert(node); }
 
 private:
+  /// A range of `remembered_nodes_`.
+  struct node_range {
+    id_type first = 0, count = 0;
+  };
+
   /// What the tetrahedra have answered about one top of one face.
   struct memory {
-    id_type first_node = 0, node_count = 0;  ///< The nodes in its search box, as a range of `remembered_nodes_`.
+    node_range nodes;  ///< Those in its search box, but not in the face.
     std::optional<bool> node_mean_is_inside, corner_mean_is_inside;
   };
 
+  /// A search box, by the bits of its centre, and the nodes of the tetrahedra in it.
+  struct known_box {
+    std::array<std::uint64_t, 4> centre{};
+    std::optional<node_range> nodes;
+  };
+  static constexpr unsigned known_box_bits = 10;
+
   memory& memory_of(const base_face& base, footing above, unsigned index, const sized_point& centre);
+  node_range tet_nodes_in_box(const sized_point& centre);
+  id_span remembered(const node_range& nodes) const {
+    return id_span(remembered_nodes_).subspan(nodes.first, nodes.count);
+  }
   void neighbour_nodes(const base_face& base, const memory& known, const sized_point& centre, unsigned count);
   void nearest_k_nodes(const vec3& centre, unsigned count);
 
@@ -52,6 +70,9 @@ private:
   id_list memory_ids_;  ///< For each top of each face of the front; `no_id` until it is first asked for.
   std::vector<memory> memories_;
   id_list remembered_nodes_;
+  /// Some of the search boxes asked about so far, by a hash of their centres. Faces that meet often ask about the same
+  /// box, and the tetrahedra do not change while a layer forms.
+  std::array<known_box, std::size_t{1} << known_box_bits> known_boxes_{};
 
   id_list near_nodes_;
   std::vector<std::pair<double, node_id>> by_distance_;
