@@ -1,6 +1,7 @@
 #include "mesh/walks.hpp"
 
 #include <algorithm>
+#include <concepts>
 
 #include "core/id_lists.hpp"
 #include "mesh/shell_step.hpp"
@@ -37,13 +38,20 @@ bool walk_ball(const auto& mesh, node_id node, element_id start, id_list& ball, 
       continue;
     }
     ball.push_back(e);
-    const local_list& faces = node_faces(record, *corner);
-    for (unsigned k = faces.size(); k-- > 0;) {
-      const element_id next = mesh.neighbour(e, faces[k]);
+    const auto step_across = [&](unsigned f) {
+      const element_id next = mesh.neighbour(e, f);
       if (next == no_id)
         closed = false;
       else if (first_visit(next))
         stack.push_back(next);
+    };
+    if constexpr (std::same_as<decltype(record), const tet&>) {
+      // Every face but the one opposite the node holds it, so the shape table has nothing to add.
+      for (unsigned k = tet_mesh::max_faces; k-- > 0;)
+        if (k != *corner) step_across(k);
+    } else {
+      const local_list& faces = node_faces(record, *corner);
+      for (unsigned k = faces.size(); k-- > 0;) step_across(faces[k]);
     }
   }
   return closed;
@@ -79,43 +87,11 @@ bool walk_shell(const mixed_mesh& mesh, const edge& e, element_id first, id_list
   return end == turn_end::first_element;
 }
 
-/// The same walk, in the same order, for tetrahedra: every face but the one opposite the node leads on.
-bool stamped_tet_ball(const tet_mesh& mesh, node_id node, id_list& ball, element_id start) {
-  ball.clear();
-  start = start_at(mesh, node, start);
-  if (start == no_id) return false;
-  bool closed = true;
-  stamp_array::dense_walk visited = mesh.stamps().new_dense_walk(mesh.element_count());
-  id_list& stack = mesh.walk_stack();
-  visited.visit(start);
-  stack.assign(1, start);
-  while (!stack.empty()) {
-    const element_id t = pop(stack);
-    const tet& record = mesh.element(t);
-    if (!has_node(record, node)) {
-      closed = false;
-      continue;
-    }
-    ball.push_back(t);
-    const unsigned corner = slot_of(record, node);
-    for (unsigned k = tet_mesh::max_faces; k-- > 0;) {
-      if (k == corner) continue;
-      const element_id next = mesh.neighbour(t, k);
-      if (next == no_id)
-        closed = false;
-      else if (visited.visit(next))
-        stack.push_back(next);
-    }
-  }
-  return closed;
-}
-
 template <class Mesh>
 bool stamped_ball(const Mesh& mesh, node_id node, id_list& ball, element_id start) {
-  stamp_array& stamps = mesh.stamps();
-  stamps.new_stamp();
+  stamp_array::dense_walk visited = mesh.stamps().new_dense_walk(mesh.element_count());
   return walk_ball(mesh, node, start_at(mesh, node, start), ball, mesh.walk_stack(),
-                   [&](element_id e) { return stamps.visit(e); });
+                   [&](element_id e) { return visited.visit(e); });
 }
 
 template <class Mesh>
@@ -152,7 +128,7 @@ bool shell_of(const Mesh& mesh, const edge& e, id_list& shell, element_id start)
 }  // namespace
 
 bool element_ball(const tet_mesh& mesh, node_id node, id_list& ball, element_id start) {
-  return stamped_tet_ball(mesh, node, ball, start);
+  return stamped_ball(mesh, node, ball, start);
 }
 bool element_ball(const mixed_mesh& mesh, node_id node, id_list& ball, element_id start) {
   return stamped_ball(mesh, node, ball, start);

@@ -80,6 +80,38 @@ TEST(EdgePasses, KeepInnerWallsAndHardEdgesOfAMixedMesh) {
   EXPECT_TRUE(bench.is_sound());
 }
 
+TEST(EdgePasses, CollapseInATetrahedralPassAsEdgeByEdge) {
+  // Whatever a pass keeps from one edge to the next, it must end where the edges taken one at a time end.
+  for (const double exponent : {1.0, 0.6}) {
+    const plain_mesh block = make_block(shape::T4, 5, 0.3);
+    const edge_rules rules{.collapse_below = edge_rules::endless, .quality_factor = 0.2, .exponent = exponent};
+    tet_bench pass(block), single(block);
+    std::vector<edge_item> items;
+    id_type changes = 0, single_changes = 0;
+    for (int round = 0; round < 3; ++round) {
+      collect_element_edges(pass.opt, all_ids(pass.mesh.element_count()), edge_choice::worst_fit_first, items);
+      const std::vector<edge_item> all_items = items;
+      changes += optimise_edges(pass.opt, items, rules, pass.new_nodes).changes;
+
+      single.mesh.begin_round();
+      for (const edge_item& item : all_items)
+        if (!single.mesh.is_recent(item.owner) && optimise_edge(single.opt, item, rules, single.new_nodes))
+          ++single_changes;
+    }
+
+    EXPECT_GT(changes, 10U);
+    EXPECT_EQ(changes, single_changes);
+    ASSERT_EQ(pass.mesh.element_count(), single.mesh.element_count());
+    for (element_id e = 0; e < pass.mesh.element_count(); ++e) {
+      ASSERT_EQ(pass.mesh.is_live(e), single.mesh.is_live(e)) << "element " << e;
+      if (pass.mesh.is_live(e)) {
+        EXPECT_EQ(pass.mesh.element(e), single.mesh.element(e)) << "element " << e;
+      }
+    }
+    EXPECT_TRUE(pass.is_sound());
+  }
+}
+
 /// A shaken block whose cells are cut at random, so that many quadrangles meet two triangles.
 plain_mesh make_patchwork(mersenne_twister& random) {
   plain_mesh block = make_block(shape::H8, 3, 0.2);
