@@ -107,29 +107,43 @@ double sum_edge_sq(const corner_points<Shape>& p) {
   return sum;
 }
 
-template <shape Shape>
-double min_corner_det(const corner_points<Shape>& p) {
-  constexpr const shape_table& table = table_of(Shape);
-  double smallest = std::numeric_limits<double>::infinity();
-#pragma GCC unroll 8
-  for (unsigned k = 0; k < table.node_count; ++k) {
-    const local_list& next = table.node_neighbours[k];
-    smallest = std::min(smallest, det3(p[next[0]] - p[k], p[next[1]] - p[k], p[next[2]] - p[k]));
-  }
-  return smallest;
+/// Whether the corner determinant of node `f[j]` can take the normal of face `f` there. It can where the face turns
+/// from the node's third neighbour to its second: det3(a, b, c) is dot(a, cross(b, c)), and the normal is then
+/// cross(-c, b), which is cross(b, c) to the last bit.
+constexpr bool spans_corner_det(const shape_table& table, const local_list& f, unsigned j) {
+  const local_list& next = table.node_neighbours[f[j]];
+  return f.size() == 4 && f[(j + 1) % 4] == next[1] && f[(j + 3) % 4] == next[2];
 }
 
+/// Every corner finds its determinant in one quadrangle.
+constexpr bool corner_dets_have_faces(const shape_table& table) {
+  std::array<unsigned, 8> found{};
+  for (const local_list& f : table.faces)
+    for (unsigned j = 0; j < f.size(); ++j) found[f[j]] += spans_corner_det(table, f, j);
+  return std::all_of(found.begin(), found.begin() + table.node_count, [](unsigned count) { return count == 1; });
+}
+static_assert(corner_dets_have_faces(table_of(shape::W6)) && corner_dets_have_faces(table_of(shape::H8)));
+
+template <shape Shape>
 struct face_survey {
   double fold_cosine = 1;  ///< Of the least flat face.
   /// The smallest tetrahedron between the centroid and a corner of a face, as six times its volume.
   double clearance = std::numeric_limits<double>::infinity();
+  /// At each corner, det3 of the edges to its neighbours.
+  std::array<double, table_of(Shape).node_count> corner_dets{};
+
+  double min_corner_det() const {
+    double smallest = std::numeric_limits<double>::infinity();
+    for (double det : corner_dets) smallest = std::min(smallest, det);
+    return smallest;
+  }
 };
 
 template <shape Shape>
-face_survey survey_faces(const corner_points<Shape>& p, const vec3& centre) {
+face_survey<Shape> survey_faces(const corner_points<Shape>& p, const vec3& centre) {
   constexpr const shape_table& table = table_of(Shape);
   constexpr unsigned faces = table.faces.size();
-  face_survey survey;
+  face_survey<Shape> survey;
 #pragma GCC unroll 6
   for (unsigned k = 0; k < faces; ++k) {
     const local_list& f = table.faces[k];
@@ -138,6 +152,10 @@ face_survey survey_faces(const corner_points<Shape>& p, const vec3& centre) {
       continue;
     }
     const corner_normals n = quad_corner_normals(p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
+#pragma GCC unroll 4
+    for (unsigned j = 0; j < 4; ++j)
+      if (spans_corner_det(table, f, j))
+        survey.corner_dets[f[j]] = dot(p[table.node_neighbours[f[j]][0]] - p[f[j]], n[j]);
     // Node 0 lies in the triangles of corners 3, 0 and 1.
     const vec3 inward = centre - p[f[0]];
     const double clearance =
@@ -163,11 +181,11 @@ template <shape Shape>
 double prism_quality(const corner_points<Shape>& p, double normalisation, double cutoff) {
   const double squared_edges = sum_edge_sq<Shape>(p);
   const double size = squared_edges * std::sqrt(squared_edges);
-  const double corner_quality = quality_ratio(min_corner_det<Shape>(p), size, normalisation);
-  if (corner_quality <= negligible_quality || corner_quality < cutoff) return corner_quality;
-
   const vec3 centre = centroid(p);
   const face_survey faces = survey_faces<Shape>(p, centre);
+  const double corner_quality = quality_ratio(faces.min_corner_det(), size, normalisation);
+  if (corner_quality <= negligible_quality || corner_quality < cutoff) return corner_quality;
+
   const double flatness = flatness_of_fold(faces.fold_cosine);
 
   // No two points of the element are farther apart than sqrt(3 squared_edges), so every piece of the star has a quality

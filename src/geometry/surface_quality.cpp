@@ -26,12 +26,16 @@ double quality_t3(const vec3& p0, const vec3& p1, const vec3& p2) {
   return quality_ratio(area2, (longest + middle + shortest) * longest, triangle_normalisation);
 }
 
-double quad_quality_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {
+quad_measures measure_quad_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {
   const corner_normals n = quad_corner_normals(p0, p1, p2, p3);
   const double smallest_corner =
       std::sqrt(std::min({squared_norm(n[0]), squared_norm(n[1]), squared_norm(n[2]), squared_norm(n[3])}));
-  return quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation) *
-         flatness_of_fold(fold_cosine(n));
+  const double flatness = flatness_of_fold(fold_cosine(n));
+  return {quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation) * flatness, flatness};
+}
+
+double quad_quality_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {
+  return measure_quad_3d(p0, p1, p2, p3).quality;
 }
 
 double quad_flatness(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {

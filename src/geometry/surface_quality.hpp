@@ -20,6 +20,12 @@ inline double quad_quality_3d(point_span points, const face& quad) {
   return quad_quality_3d(points[quad[0]], points[quad[1]], points[quad[2]], points[quad[3]]);
 }
 
+/// `quad_quality_3d` and `quad_flatness` of one quadrangle, which share their corner normals.
+struct quad_measures {
+  double quality, flatness;
+};
+quad_measures measure_quad_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3);
+
 /// 1 for a plane convex quadrangle, falling linearly to 0 with the larger angle between normals at opposite corners.
 double quad_flatness(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3);
 inline double quad_flatness(point_span points, const face& quad) {

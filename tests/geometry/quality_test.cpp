@@ -160,6 +160,21 @@ TEST(SurfaceQuality, AnElementsFlatnessIsTheGeometricMeanOverItsFaces) {
   EXPECT_EQ(quad_flatness(points, {0, 1, 1, 3}), 0);
 }
 
+TEST(SurfaceQuality, OneMeasureOfAQuadrangleGivesBothItsQualityAndItsFlatness) {
+  const std::vector<std::array<vec3, 4>> quads{
+      {{{0, 0, 0}, {3, 0, 0}, {3, 0, 4}, {0, 0, 4}}},   // plane
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}},   // folded
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},   // crossed
+      {{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}}};  // with a repeated corner
+  for (const auto& [p0, p1, p2, p3] : quads) {
+    const quad_measures measures = measure_quad_3d(p0, p1, p2, p3);
+    EXPECT_EQ(measures.quality, quad_quality_3d(p0, p1, p2, p3));
+    EXPECT_EQ(measures.flatness, quad_flatness(p0, p1, p2, p3));
+  }
+  // The normals at corners 1 and 3 are 60 degrees apart.
+  EXPECT_NEAR(measure_quad_3d({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}).flatness, 2.0 / 3, 1e-15);
+}
+
 TEST(SurfaceQuality, TheWorstTriangleIgnoresThoseThatRepeatANode) {
   const std::vector<vec3> points{{0, 0, 0}, {3, 0, 0}, {0, 4, 0}};
   EXPECT_EQ(min_triangle_shape(points, {}), 0);

@@ -1,6 +1,7 @@
 #include "layers/builders/candidate_passes.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "layers/candidate_checks.hpp"
 
@@ -111,6 +112,14 @@ void candidate_passes::quad_quality_pass(const triangle& others) {
   pool_.reweigh([&](const candidate_point& x) {
     const double quality = quad_quality_3d(point(others[0]), point(others[1]), point(others[2]), x.point.position);
     return quality_factor(quality, 2 * site_.layer_weight);
+  });
+}
+
+void candidate_passes::flatness_and_quad_quality_pass(const triangle& others) {
+  pool_.reweigh_in_turn([&](const candidate_point& x) {
+    const quad_measures quad = measure_quad_3d(point(others[0]), point(others[1]), point(others[2]), x.point.position);
+    return std::array{quality_factor(quad.flatness, flatness_exponent),
+                      quality_factor(quad.quality, 2 * site_.layer_weight)};
   });
 }
 

@@ -46,6 +46,8 @@ public:
   /// It should be plane.
   void flatness_pass(const triangle& others);
   void quad_quality_pass(const triangle& others);
+  /// The flatness pass and then the quality pass, with one measure of each quadrangle.
+  void flatness_and_quad_quality_pass(const triangle& others);
   void quad_face_weight_pass(const triangle& others);
 
   /// The triangle (b, a, x) must rise from `reference`, which has the side (a, b), and should stand square on it.

@@ -40,6 +40,13 @@ public:
     drop_if([](const candidate_point& candidate) { return !(candidate.weight > 0); });
   }
 
+  /// The same as a `reweigh` by each of the factors that `factors(candidate)` gives, in turn.
+  void reweigh_in_turn(auto factors) {
+    for (candidate_point& candidate : candidates_)
+      for (const double factor : factors(candidate)) candidate.weight *= factor;
+    drop_if([](const candidate_point& candidate) { return !(candidate.weight > 0); });
+  }
+
   void drop_if(auto is_unfit) { std::erase_if(candidates_, is_unfit); }
 
   /// Drops the existing nodes for which `is_unfit(node)` holds. Proposed positions stay.

@@ -36,8 +36,14 @@ void weigh_lateral_face(const partial_choice& choice, unsigned fixed, unsigned b
   passes.close_quad_pass(lateral);
   passes.metric_distance_pass(top);
   passes.edge_weight_pass(top);
-  if (choice.flat) passes.flatness_pass(lateral);
-  if (!last_open_corner(choice)) passes.quad_quality_pass(lateral);
+  const bool weigh_quality = !last_open_corner(choice);
+  if (choice.flat && weigh_quality) {
+    passes.flatness_and_quad_quality_pass(lateral);
+  } else if (choice.flat) {
+    passes.flatness_pass(lateral);
+  } else if (weigh_quality) {
+    passes.quad_quality_pass(lateral);
+  }
   passes.quad_face_weight_pass(lateral);
 }
 
