@@ -329,11 +329,11 @@ private:
       if (scan(contents)) shrink_box();
       return;
     }
-    const unsigned met = at.octants_met(box_);
-    for (unsigned k = 0; k < octants; ++k) {
-      const unsigned octant = (first_octant_ + k) % octants;
-      if ((met >> octant & 1) != 0 && !tree_.cells_[contents.child(octant)].is_empty())
-        search(at.child(contents, octant));
+    // Bit k stands for the k-th child in turn from the first octant.
+    const auto met = static_cast<std::uint8_t>(at.octants_met(box_));
+    for (unsigned turn = std::rotr(met, static_cast<int>(first_octant_)); turn != 0; turn &= turn - 1) {
+      const unsigned octant = (first_octant_ + static_cast<unsigned>(std::countr_zero(turn))) % octants;
+      if (!tree_.cells_[contents.child(octant)].is_empty()) search(at.child(contents, octant));
     }
   }
 
