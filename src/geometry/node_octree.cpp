@@ -43,10 +43,12 @@ struct node_octree::place {
   }
 
   place child(const node_octree::cell& contents, unsigned octant) const {
-    const std::uint32_t half = side() / 2;
+    // The corner has no bit set below the level.
+    const unsigned below = level - 1;
     return {contents.child(octant),
-            level - 1,
-            {corner[0] + (octant & 1) * half, corner[1] + ((octant >> 1) & 1) * half, corner[2] + (octant >> 2) * half},
+            below,
+            {corner[0] | (octant & 1) << below, corner[1] | ((octant >> 1) & 1) << below,
+             corner[2] | (octant >> 2) << below},
             cell};
   }
 
