@@ -43,10 +43,12 @@ struct node_octree::place {
   }
 
   place child(const node_octree::cell& contents, unsigned octant) const {
-    const std::uint32_t half = side() / 2;
+    // The corner has no bit set below the level.
+    const unsigned below = level - 1;
     return {contents.child(octant),
-            level - 1,
-            {corner[0] + (octant & 1) * half, corner[1] + ((octant >> 1) & 1) * half, corner[2] + (octant >> 2) * half},
+            below,
+            {corner[0] | (octant & 1) << below, corner[1] | ((octant >> 1) & 1) << below,
+             corner[2] | (octant >> 2) << below},
             cell};
   }
 
@@ -56,15 +58,20 @@ struct node_octree::place {
     return {parent, level + 1, {corner[0] & mask, corner[1] & mask, corner[2] & mask}};
   }
 
-  /// In steps of the grid.
-  double squared_gap_to(const grid_point& point) const {
-    double sum = 0;
-    for (unsigned axis = 0; axis < 3; ++axis) {
-      const double gap =
-          static_cast<double>(std::clamp(point[axis], corner[axis], corner[axis] + side())) - point[axis];
-      sum += gap * gap;
-    }
-    return sum;
+  /// The squared gap from each child to the point, in steps of the grid.
+  std::array<double, octants> squared_gaps_of_children(const grid_point& point) const {
+    const std::uint32_t half = side() / 2;
+    std::array<std::array<double, 2>, 3> squares;
+    for (unsigned axis = 0; axis < 3; ++axis)
+      for (std::uint32_t upper = 0; upper < 2; ++upper) {
+        const std::uint32_t low = corner[axis] + upper * half;
+        const double gap = static_cast<double>(std::clamp(point[axis], low, low + half)) - point[axis];
+        squares[axis][upper] = gap * gap;
+      }
+    std::array<double, octants> gaps;
+    for (unsigned octant = 0; octant < octants; ++octant)
+      gaps[octant] = squares[0][octant & 1] + squares[1][(octant >> 1) & 1] + squares[2][octant >> 2];
+    return gaps;
   }
 
   bool meets(const grid_box& box) const {
@@ -283,17 +290,16 @@ private:
   /// Of those that are not empty, if there is one.
   place nearest_child(const place& at) const {
     const cell& contents = tree_.cells_[at.cell];
-    place nearest = at.child(contents, 0);
+    const std::array<double, octants> gaps = at.squared_gaps_of_children(centre_);
+    unsigned nearest = 0;
     double least_gap = std::numeric_limits<double>::max();
     for (unsigned octant = 0; octant < octants; ++octant) {
-      if (tree_.cells_[contents.child(octant)].is_empty()) continue;
-      const place child = at.child(contents, octant);
-      if (const double gap = child.squared_gap_to(centre_); gap < least_gap) {
-        least_gap = gap;
-        nearest = child;
+      if (gaps[octant] < least_gap && !tree_.cells_[contents.child(octant)].is_empty()) {
+        least_gap = gaps[octant];
+        nearest = octant;
       }
     }
-    return nearest;
+    return at.child(contents, nearest);
   }
 
   void search_within(double squared_radius, const place& at) {
@@ -325,11 +331,11 @@ private:
       if (scan(contents)) shrink_box();
       return;
     }
-    const unsigned met = at.octants_met(box_);
-    for (unsigned k = 0; k < octants; ++k) {
-      const unsigned octant = (first_octant_ + k) % octants;
-      if ((met >> octant & 1) != 0 && !tree_.cells_[contents.child(octant)].is_empty())
-        search(at.child(contents, octant));
+    // Bit k stands for the k-th child in turn from the first octant.
+    const auto met = static_cast<std::uint8_t>(at.octants_met(box_));
+    for (unsigned turn = std::rotr(met, static_cast<int>(first_octant_)); turn != 0; turn &= turn - 1) {
+      const unsigned octant = (first_octant_ + static_cast<unsigned>(std::countr_zero(turn))) % octants;
+      if (!tree_.cells_[contents.child(octant)].is_empty()) search(at.child(contents, octant));
     }
   }
 
