@@ -31,7 +31,8 @@ quad_measures measure_quad_3d(const vec3& p0, const vec3& p1, const vec3& p2, co
   const double smallest_corner =
       std::sqrt(std::min({squared_norm(n[0]), squared_norm(n[1]), squared_norm(n[2]), squared_norm(n[3])}));
   const double flatness = flatness_of_fold(fold_cosine(n));
-  return {quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation) * flatness, flatness};
+  // The flatness scales the ratio before it is clamped: a warped, nearly square quadrangle can have a ratio above 1.
+  return {quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation, flatness), flatness};
 }
 
 double quad_quality_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {

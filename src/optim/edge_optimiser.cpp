@@ -63,7 +63,8 @@ std::optional<edge_site> search_site(const mixed_mesh& mesh, const edge& e, bool
   return edge_site{.ends = e, .diagonal_only = true};
 }
 
-/// A turn from the item's own element nearly always settles the matter, at a fraction of the cost of two balls.
+/// For an edge, a turn from the item's own element nearly always settles the matter, at a fraction of the cost of two
+/// balls.
 std::optional<edge_site> find_site(const mixed_mesh& mesh, const edge_item& item, bool conformal,
                                    edge_neighbourhood& around) {
   const element& owner = mesh.element(item.owner);
@@ -79,8 +80,9 @@ std::optional<edge_site> find_site(const mixed_mesh& mesh, const edge_item& item
       std::ranges::min_element(shell, {}, [&](element_id id) { return std::pair(!has_edge(mesh, id, e), id); });
   std::rotate(shell.begin(), first, shell.end());
   if (has_edge(mesh, shell.front(), e)) return edge_site{.ends = e, .conforming = flags.conforming};
-  if (shell.size() != 2) return std::nullopt;
-  return edge_site{.ends = e, .diagonal_only = true};
+  // A turn across a quadrangle and back sees neither a third element that has the same diagonal nor one that has the
+  // pair as an edge: only the balls do.
+  return search_site(mesh, e, conformal, around);
 }
 
 void repair_shell(optimiser_h8& opt, id_list& new_nodes) {

@@ -10,6 +10,7 @@
 namespace quor::brickwork {
 namespace {
 
+/// The first pass works on this share of the worst tetrahedra, each later one on twice as many.
 constexpr double first_pass_share = 0.01;
 constexpr unsigned sub_iterations = 3;
 /// A neighbour of a tetrahedron left poor is refined unless it is worse than this share of the rescue quality.
@@ -25,7 +26,7 @@ public:
     const run_context stage = opt_.context.stage_context_steps(1, all_steps);
     for (unsigned pass = first_pass; pass <= last_pass && !stage.check_interruption(); ++pass) {
       const id_type tets = opt_.inside_element_count();
-      const pass_plan plan(pass, tets, first_pass_share, schedule_.exponent, edits_);
+      const pass_plan plan = tet_pass_plan(pass, tets, schedule_.exponent, edits_);
       const double last_gain = run_pass(plan, pass == last_pass, stage);
       const bool converged = plan.element_limit == tets && last_gain < plan.improvement_bar;
       stage.set_done(converged ? all_steps : (pass - first_pass + 1) * sub_iterations);
@@ -102,6 +103,10 @@ private:
 };
 
 }  // namespace
+
+pass_plan tet_pass_plan(unsigned pass, id_type tets, double exponent, const edit_switches& edits) {
+  return {pass, tets, first_pass_share, exponent, edits};
+}
 
 void regularize_th4_passes(optimiser_th4& opt, const tet_schedule& schedule) {
   const unsigned last_pass = std::min(schedule.passes, most_passes);

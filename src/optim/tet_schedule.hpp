@@ -16,6 +16,9 @@ struct tet_schedule {
   unsigned first_pass = 1;
 };
 
+/// The constants of pass `pass` (from 1) over `tets` tetrahedra inside the domain.
+pass_plan tet_pass_plan(unsigned pass, id_type tets, double exponent, const edit_switches& edits);
+
 /// Improves a tetrahedral mesh in place and keeps its stored qualities up to date. An interruption ends it early.
 void regularize_th4_passes(optimiser_th4& opt, const tet_schedule& schedule);
 

@@ -175,6 +175,17 @@ TEST(SurfaceQuality, OneMeasureOfAQuadrangleGivesBothItsQualityAndItsFlatness) {
   EXPECT_NEAR(measure_quad_3d({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}).flatness, 2.0 / 3, 1e-15);
 }
 
+TEST(SurfaceQuality, AWarpedQuadrangleIsClampedOnlyAfterItsFlatnessScalesIt) {
+  // Lifting two opposite corners of the unit square by h lengthens its sides less than its corner normals, so the
+  // shape ratio alone exceeds 1: sqrt((1 + 2 h^2) / (1 + h^2)). The flatness is 1 - acos((1 - 2 h^2) / (1 + 2 h^2)) /
+  // pi.
+  for (const auto& [h, quality] : {std::pair(0.1, 0.91506), std::pair(0.3, 0.77469)}) {
+    const vec3 p0{0, 0, 0}, p1{1, 0, h}, p2{1, 1, 0}, p3{0, 1, h};
+    EXPECT_NEAR(quad_quality_3d(p0, p1, p2, p3), quality, 5e-6) << h;
+    EXPECT_NEAR(measure_quad_3d(p0, p1, p2, p3).quality, quality, 5e-6) << h;
+  }
+}
+
 TEST(SurfaceQuality, TheWorstTriangleIgnoresThoseThatRepeatANode) {
   const std::vector<vec3> points{{0, 0, 0}, {3, 0, 0}, {0, 4, 0}};
   EXPECT_EQ(min_triangle_shape(points, {}), 0);

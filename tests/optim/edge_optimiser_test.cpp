@@ -188,6 +188,18 @@ TEST(MixedEdgeOptimiser, RemovesTheDiagonalBetweenTwoFlatPyramidsButNeverSplitsI
   EXPECT_TRUE(bench.is_sound());
 }
 
+TEST(MixedEdgeOptimiser, LeavesADiagonalAloneThatAThirdElementShares) {
+  // A third pyramid, tangled with the first two, shares their faces around node 5, and (2, 4) is a diagonal of its
+  // base too: a turn from one pyramid across the base of the other sees only those two.
+  plain_mesh given = make_octahedron(0.2);
+  given.points.push_back({0, 0, -0.5});
+  given.elements.push_back(pyramid_record(2, 0, 4, 6, 5));
+  for (bool conformal : {true, false}) {
+    mixed_bench bench(given);
+    EXPECT_FALSE(bench.optimise({2, 4}, {.largest_ring = 5, .conformal = conformal})) << conformal;
+  }
+}
+
 TEST(MixedEdgeOptimiser, SwapsTwoPyramidsAndATetrahedronForThreeTetrahedra) {
   // The base lies to one side of the line between the apexes, and the tetrahedron fills the notch.
   plain_mesh given = make_octahedron(1);

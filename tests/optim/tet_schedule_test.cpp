@@ -42,11 +42,97 @@ TEST(TetRefinement, RefinesTheGoodNeighboursWithinTheBudget) {
 TEST(TetSchedule, PassesTakeMoreAndMoreElements) {
   const auto limits = [](id_type elements) {
     id_list all;
-    for (unsigned pass = 1; pass <= 8; ++pass) all.push_back(pass_plan(pass, elements, 0.01, 1, {}).element_limit);
+    for (unsigned pass = 1; pass <= 8; ++pass) all.push_back(tet_pass_plan(pass, elements, 1, {}).element_limit);
     return all;
   };
   EXPECT_EQ(limits(1000), (id_list{10, 20, 40, 80, 160, 320, 640, 1000}));
   EXPECT_EQ(limits(100), (id_list{8, 16, 24, 32, 40, 48, 64, 100}));
+}
+
+/// Needles round the axis from (0, 0, 20) to (0, 0, -20): one inner edge, and tetrahedra of quality 0.035 for a ring of
+/// six, 0.033 for seven.
+plain_mesh make_needles(unsigned n) { return make_spindle(n, 20); }
+
+TEST(TetSchedule, TheSecondCallRescuesThePoorestTetrahedraWithTheLargestRing) {
+  // Only the second call removes a ring of six, and it takes tetrahedra of up to 0.01 times the pass, at most 0.05.
+  for (const auto& [first_pass, tets] : {std::pair(1U, 6U), std::pair(4U, 8U)}) {
+    tet_bench bench(make_needles(6));
+    regularize_th4_passes(bench.opt, {.passes = first_pass,
+                                      .relocate_worst = false,
+                                      .insert_nodes = false,
+                                      .collapse_edges = false,
+                                      .first_pass = first_pass});
+    EXPECT_EQ(inside_elements(bench.mesh).size(), tets) << first_pass;
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+/// Whether a node from `first_new` on was ever held fixed when the run asked for interruption.
+struct held_watch {
+  static bool check(void* watch, double) {
+    auto& self = *static_cast<held_watch*>(watch);
+    for (node_id node = self.first_new; node < self.opt->mesh.node_count(); ++node)
+      self.held = self.held || self.opt->changed_nodes.test(node);
+    return self.held && self.interrupt;
+  }
+  const optimiser_th4* opt;
+  node_id first_new;
+  bool interrupt;  ///< As soon as a node is held.
+  bool held = false;
+};
+
+TEST(TetSchedule, MovesTheNodesOfTheSecondCallAndHoldsThemForOneSubIteration) {
+  // With sizes that make the axis one size long, only the second call splits it when lengths count; with an exponent
+  // of 1 the first call does. Either splits it at its midpoint. An interruption does not leave the node held.
+  plain_mesh given = make_needles(7);
+  given.points[1].z = -10;
+  const vec3 midpoint{0, 0, 5};
+  struct split_case {
+    double exponent;
+    bool interrupt, rescued;
+  };
+  for (const auto& [exponent, interrupt, rescued] :
+       {split_case{1, false, false}, split_case{0.6, false, true}, split_case{0.6, true, true}}) {
+    tet_bench bench(given, {.size = 30});
+    held_watch watch{.opt = nullptr, .first_new = bench.mesh.node_count(), .interrupt = interrupt};
+    root_context context({.interrupt_hdl = &held_watch::check, .pass_thru = &watch});
+    optimiser_th4 opt(bench.store, context);
+    watch.opt = &opt;
+    opt.budget = node_budget(1);
+    regularize_th4_passes(opt, {.passes = 5,
+                                .exponent = exponent,
+                                .relocate_worst = false,
+                                .collapse_edges = false,
+                                .remove_edges = false,
+                                .first_pass = 5});
+    ASSERT_EQ(bench.mesh.node_count(), watch.first_new + 1) << exponent << interrupt;
+    EXPECT_EQ(opt.context.stopped(), interrupt);
+    const vec3 added = bench.mesh.point(watch.first_new);
+    EXPECT_EQ(norm(added - midpoint) > 0.5, rescued) << exponent << interrupt;
+    EXPECT_LT(std::hypot(added.x, added.y), 1e-9);
+    EXPECT_EQ(watch.held, rescued) << exponent << interrupt;
+    EXPECT_FALSE(opt.changed_nodes.test(watch.first_new));
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+TEST(TetSchedule, RefinesPoorTetrahedraWhoseNodesAreAllHard) {
+  // In pass 1 no edge operator takes tetrahedra of quality 0.033, but the refinement takes those below 0.04.
+  struct refinement_case {
+    double height;
+    bool hard_boundary;
+    unsigned added;
+  };
+  for (const auto& [height, hard_boundary, added] :
+       {refinement_case{20, true, 1}, refinement_case{20, false, 0}, refinement_case{10, true, 0}}) {
+    tet_bench bench(make_spindle(7, height), {.size = 2 * height, .hard_boundary = hard_boundary});
+    bench.opt.budget = node_budget(5);
+    const id_type nodes = bench.mesh.node_count();
+    regularize_th4_passes(bench.opt,
+                          {.exponent = 0.6, .relocate_worst = false, .collapse_edges = false, .remove_edges = false});
+    EXPECT_EQ(bench.mesh.node_count(), nodes + added) << height << hard_boundary;
+    EXPECT_TRUE(bench.is_sound());
+  }
 }
 
 TEST(TetSchedule, RaisesTheWorstQualityOfAPoorMesh) {
