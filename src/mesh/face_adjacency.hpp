@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/open_hash_table.hpp"
 #include "mesh/face_matching.hpp"
 #include "mesh/mesh_store.hpp"
 
@@ -117,7 +118,7 @@ private:
   };
   struct open_part : part_ref {
     face nodes;
-    bool paired;
+    std::uint32_t hash;
   };
 
   /// The scratch of `update_after_replacement`.
@@ -125,7 +126,9 @@ private:
     id_list old_ids, surrounding;
     std::vector<facing_part> facing;
     std::vector<open_part> parts;
-    std::vector<std::uint64_t> order;  ///< Hash in the high half, index in `parts` in the low half.
+    /// The parts not yet paired, by index in `parts`. Which of two halves of a quadrangle links last, and so which
+    /// corner the face records, follows the order of its buckets.
+    open_hash_table chains;
   };
 
   class relinker;

@@ -31,7 +31,7 @@ public:
   bool insert(const Face& nodes, id_type side) {
     assert(entries_.size() + 1 < slots_.size());
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = node_tuple_hash(nodes) & mask;
+    std::size_t slot = spread_tuple_hash(nodes) & mask;
     for (; slots_[slot] != no_id; slot = (slot + 1) & mask) {
       entry& known = entries_[slots_[slot]];
       const int order = compare_tri_or_quad(known.nodes, nodes);

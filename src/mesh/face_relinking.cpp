@@ -1,5 +1,6 @@
 // Rebuilds the face adjacency around a replacement, where whole faces and halves of quadrangles may meet.
 #include <algorithm>
+#include <optional>
 
 #include "core/guards.hpp"
 #include "mesh/face_adjacency.hpp"
@@ -12,9 +13,6 @@ enum class pairing { whole_triangles, whole_quads, triangle_with_corner, any };
 constexpr pairing passes[] = {pairing::whole_triangles, pairing::whole_quads, pairing::triangle_with_corner,
                               pairing::any};
 
-constexpr std::uint32_t hash_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-constexpr id_type index_of(std::uint64_t key) { return static_cast<id_type>(key); }
-
 }  // namespace
 
 class face_adjacency::relinker {
@@ -26,7 +24,7 @@ public:
     if (!collect_faces_facing(old_ids)) return false;
 
     undo_guard rollback([&] { restore(new_ids); });
-    open_parts(new_ids);
+    open_parts(old_ids, new_ids);
     const bool linked = std::ranges::all_of(passes, [&](pairing pass) { return pair_pass(pass); }) && join_halves() &&
                         keeps_cover() && opens_no_hole(old_ids, new_ids) && respects_mode(new_ids);
     if (!linked) return false;
@@ -54,10 +52,10 @@ private:
     return work_.old_ids.size() == old_ids.size();
   }
 
-  /// Unlinks the facing parts, and lists them and the new faces so that equal ones are next to each other.
-  void open_parts(id_span new_ids) {
+  /// Unlinks the facing parts, and hashes them and the new faces, each quadrangle with its four corners.
+  void open_parts(id_span old_ids, id_span new_ids) {
     work_.parts.clear();
-    work_.order.clear();
+    work_.chains.reset(old_ids.size() + new_ids.size());
     for (const facing_part& facing : work_.facing) {
       links_.set_neighbour(facing.owner, facing.local_face, facing.part, no_id);
       if (cover(links_.neighbours(facing.owner, facing.local_face)) == 0)
@@ -66,15 +64,15 @@ private:
     }
     for (element_id e : new_ids)
       for (std::uint8_t f = 0; f < face_count(mesh_.element(e)); ++f) open_with_corners({e, f, whole_face});
-    std::ranges::sort(work_.order);
   }
 
   void open_with_corners(const part_ref& ref) {
     const face nodes = element_face(mesh_.element(ref.owner), ref.local_face);
     const auto open = [&](corner_code part) {
       const face part_nodes = face_part(nodes, part);
-      work_.order.push_back(std::uint64_t{node_tuple_hash(part_nodes)} << 32 | work_.parts.size());
-      work_.parts.push_back({{ref.owner, ref.local_face, part}, part_nodes, false});
+      const std::uint32_t hash = node_tuple_hash(part_nodes);
+      work_.chains.insert(hash, count_of(work_.parts));
+      work_.parts.push_back({{ref.owner, ref.local_face, part}, part_nodes, hash});
     };
     open(ref.part);
     if (ref.part == whole_face && !is_triangle(nodes))
@@ -92,25 +90,30 @@ private:
     return true;
   }
 
-  /// False when a part has two partners, or one on its own side, or when a link is refused.
+  /// Pairs the parts bucket by bucket, each with the later ones of its chain; the pairs leave the table. False when a
+  /// part has two partners, or one on its own side, or when a link is refused.
   bool pair_pass(pairing pass) {
-    const auto& order = work_.order;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      open_part& part = work_.parts[index_of(order[i])];
-      if (part.paired) continue;
-      open_part* partner = nullptr;
-      for (std::size_t j = i + 1; j < order.size() && hash_of(order[j]) == hash_of(order[i]); ++j) {
-        open_part& other = work_.parts[index_of(order[j])];
-        if (other.paired || !admits(pass, part, other)) continue;
-        const int sign = compare_tri_or_quad(part.nodes, other.nodes);
-        if (sign == 0) continue;
-        if (sign > 0 || partner != nullptr) return false;
-        partner = &other;
+    open_hash_table& chains = work_.chains;
+    for (std::uint32_t bucket = 0; bucket < chains.bucket_count(); ++bucket)
+      for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = chains.next(at)) {
+        if (chains.value(at) == no_id) continue;
+        const open_part& part = work_.parts[chains.value(at)];
+        std::optional<open_hash_table::position> partner;
+        for (auto later = chains.next(at); later != open_hash_table::chain_end; later = chains.next(later)) {
+          if (chains.value(later) == no_id) continue;
+          const open_part& other = work_.parts[chains.value(later)];
+          if (other.hash != part.hash || !admits(pass, part, other)) continue;
+          const int sign = compare_tri_or_quad(part.nodes, other.nodes);
+          if (sign == 0) continue;
+          if (sign > 0 || partner) return false;
+          partner = later;
+        }
+        if (!partner) continue;
+        const open_part& other = work_.parts[chains.value(*partner)];
+        if (!link_slot(part, other.owner) || !link_slot(other, part.owner)) return false;
+        chains.erase(at);
+        chains.erase(*partner);
       }
-      if (partner == nullptr) continue;
-      if (!link_slot(part, partner->owner) || !link_slot(*partner, part.owner)) return false;
-      part.paired = partner->paired = true;
-    }
     return true;
   }
 

@@ -53,10 +53,21 @@ constexpr bool face_less(const face& f, const face& g) {
 
 // ---- Sets and maps
 
-/// The same for every order of the ids. Each is scrambled before it is added, as the nodes of a structured mesh give
-/// the same plain sum over and over.
+/// The same for every order of the ids: rotations and reversals of a key hash alike. Where a pass walks the buckets
+/// of an `open_hash_table` in order, this hash decides that order.
 template <std::size_t Count>
 constexpr std::uint32_t node_tuple_hash(const std::array<node_id, Count>& ids) {
+  constexpr std::uint32_t offset_basis = 0x811C9DC5, prime = 0x01000193;
+  std::uint32_t sum = 0;
+  for (node_id id : ids) sum += (id ^ offset_basis) * prime;
+  return sum;
+}
+
+/// The same for every order of the ids, with well mixed high bits, for the sets and maps, whose order is that of
+/// insertion. Each id is scrambled before it is added, as the nodes of a structured mesh give the same plain sum over
+/// and over.
+template <std::size_t Count>
+constexpr std::uint32_t spread_tuple_hash(const std::array<node_id, Count>& ids) {
   constexpr std::uint64_t golden_ratio = 0x9E3779B97F4A7C15;
   std::uint64_t sum = 0;
   for (node_id id : ids) sum += (id * golden_ratio) ^ ((id * golden_ratio) >> 32);
@@ -65,7 +76,7 @@ constexpr std::uint32_t node_tuple_hash(const std::array<node_id, Count>& ids) {
 
 /// An edge equals its reverse, and a face its reversed twin.
 struct either_orientation {
-  static constexpr std::uint32_t hash(const auto& key) { return node_tuple_hash(key); }
+  static constexpr std::uint32_t hash(const auto& key) { return spread_tuple_hash(key); }
   static constexpr bool equal(const edge& e, const edge& f) {
     return (e[0] == f[0] && e[1] == f[1]) || (e[0] == f[1] && e[1] == f[0]);
   }
@@ -75,7 +86,7 @@ struct either_orientation {
 
 /// A face equals only its own rotations.
 struct same_orientation {
-  static constexpr std::uint32_t hash(const face& f) { return node_tuple_hash(f); }
+  static constexpr std::uint32_t hash(const face& f) { return spread_tuple_hash(f); }
   static constexpr bool equal(const face& f, const face& g) { return compare_tri_or_quad(f, g) == 1; }
 };
 

@@ -81,6 +81,33 @@ TEST_F(FaceLinks, ConformingModeSplitsNoFace) {
   EXPECT_TRUE(links.link_across(top, half0, twin));
 }
 
+// Both halves of a quadrangle link in one pass, and the half whose bucket comes later is recorded. Over the 8 buckets
+// of a replacement of one element by two, corner triangles 0 and 2 fall in buckets 6 and 4 for (0, 1, 2, 3), 5 and 3
+// for (5, 6, 7, 8), 1 and 7 for (1, 2, 3, 4), 0 and 6 for (2, 3, 4, 5).
+TEST(FaceRelinking, TheLaterBucketGivesTheCorner) {
+  struct quad_case {
+    face quad;
+    corner_code recorded;
+  };
+  for (const auto& [quad, recorded] :
+       {quad_case{{0, 1, 2, 3}, 0}, {{5, 6, 7, 8}, 0}, {{1, 2, 3, 4}, 2}, {{2, 3, 4, 5}, 2}}) {
+    mixed_mesh mesh;
+    for (unsigned i = 0; i < 11; ++i) mesh.add_node({0, 0, 0}, 1);
+    const node_id above = 9, below = 10;
+    const element_id top = mesh.add_element(pyramid_record(quad[0], quad[1], quad[2], quad[3], above), 0);
+    const element_id twin = mesh.add_element(pyramid_record(quad[3], quad[2], quad[1], quad[0], below), 0);
+    ASSERT_TRUE(mesh.adjacency().link_across(top, corner_triangle(quad, 0), twin));
+
+    const std::vector halves{tet_record(quad[0], quad[1], quad[2], below),
+                             tet_record(quad[2], quad[3], quad[0], below)};
+    id_list new_ids;
+    ASSERT_TRUE(mesh.replace_elements(id_list{twin}, halves, std::vector(2, 0.5), new_ids));
+    const face_link link = mesh.adjacency().neighbours(top, 4);
+    EXPECT_EQ(link.code, recorded) << testing::PrintToString(quad);
+    EXPECT_EQ(link.first, new_ids[recorded == 0 ? 0 : 1]);
+  }
+}
+
 class MixedReplacement : public testing::Test {
 protected:
   MixedReplacement() {
