@@ -98,6 +98,27 @@ TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
   }
 }
 
+// Walks start from the corners and the hard nodes only, also after the compaction that renumbers the Steiner nodes.
+TEST(BoundaryRecovery, LeavesIndexedTheNodesThatWereAndNoHelperOrSteinerNode) {
+  for (const unsigned seed : {2, 3}) {
+    SCOPED_TRACE(seed);
+    recovery r(spiky_ball(6, seed));
+    const id_type helper_nodes = r.mesh.node_count() - count_of(r.input.points) - 8;
+    ASSERT_GT(helper_nodes, 0U);
+    const id_list steiner_nodes = r.run();
+    ASSERT_FALSE(steiner_nodes.empty());
+
+    id_list expected = r.mesh.box_corners, indexed;
+    for (node_id n = 0; n < r.input.points.size(); ++n)
+      if (r.mesh.hard_input.is_hard_node(n) && r.mesh.is_attached(n)) expected.push_back(n);
+    std::ranges::sort(expected);
+    r.mesh.locator.index().nodes_in_box(r.mesh.box.low, r.mesh.box.high, indexed);
+    std::ranges::sort(indexed);
+    EXPECT_EQ(indexed, expected);
+    EXPECT_EQ(r.mesh.locator.index().size(), expected.size());
+  }
+}
+
 TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNodes) {
   tet_job input = cube(4);
   input.points = make_block(shape::H8, 4, 0.2).points;

@@ -37,7 +37,8 @@ void compact(delaunay_mgr& mesh, id_list& steiner_nodes) {
   const id_list new_ids = mesh.compact_nodes();
   renumber_ids(steiner_nodes, new_ids);
   renumber_ids(mesh.box_corners, new_ids);
-  mesh.rebuild_point_locator();
+  // The locator goes on indexing the nodes that it did, and no Steiner or helper node.
+  mesh.locator.index().renumber(new_ids);
 }
 
 }  // namespace
