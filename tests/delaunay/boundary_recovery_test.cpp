@@ -225,6 +225,38 @@ TEST(BoundaryRecovery, AnInterruptionLeavesAValidMeshAndAValidListOfSteinerNodes
   }
 }
 
+// Entries that name nodes no longer in the mesh count as removed, and so can make a second round pay.
+TEST(BoundaryRecovery, TheCleanUpCountsTheNodesThatHaveGoneAsRemoved) {
+  recovery r(spiky_ball(6, 2));
+  id_list steiner_nodes = r.run();
+  ASSERT_GT(steiner_nodes.size(), 20U);
+  // Off the centres of their stars, they are moved again.
+  for (node_id n : steiner_nodes) r.mesh.set_node_position(n, r.mesh.point(n) + vec3{1e-6, -1e-6, 1e-6});
+  const id_list moved_back = steiner_nodes;
+  for (node_id n = 0; n < r.input.points.size() && steiner_nodes.size() < moved_back.size() * 21 / 20 + 1; ++n)
+    if (!r.mesh.is_attached(n)) steiner_nodes.push_back(n);
+
+  unsigned checks = 0;
+  const auto count = [](void* calls, double) {
+    ++*static_cast<unsigned*>(calls);
+    return false;
+  };
+  root_context counted({.interrupt_hdl = count, .pass_thru = &checks});
+  delaunay_th4_bdry(r.mesh, no_id, counted).remove_spare_steiner_nodes(steiner_nodes);
+  // Each round asks twice whether the run goes on.
+  EXPECT_GE(checks, 4U);
+  EXPECT_TRUE(std::ranges::is_sorted(steiner_nodes));
+
+  // A run that has stopped collapses nothing, but still drops them.
+  const id_list kept = steiner_nodes;
+  steiner_nodes.push_back(kept.front());
+  for (node_id n = 0; n < r.input.points.size(); ++n)
+    if (!r.mesh.is_attached(n)) steiner_nodes.push_back(n);
+  root_context stopped({.interrupt_hdl = [](void*, double) { return true; }});
+  delaunay_th4_bdry(r.mesh, no_id, stopped).remove_spare_steiner_nodes(steiner_nodes);
+  EXPECT_EQ(steiner_nodes, kept);
+}
+
 TEST(StallRelief, ChangesTheMeshAroundOpenEntitiesAndKeepsTheOthers) {
   recovery r(spiky_ball(4, 1));
   r.mesh.cavity_mode = cavity_guard::hard_faces_and_edges;
