@@ -99,22 +99,27 @@ id_list mesh_boundary_nodes(th4_run& run) {
   return steiner_nodes;
 }
 
-void tag_subdomains(th4_run& run) {
-  if (run.context.check_interruption()) return;
+/// Returns false when the run has stopped.
+bool tag_subdomains(th4_run& run) {
+  if (run.context.check_interruption()) return false;
   const subdomains found = find_subdomains(run.mesh, run.settings.subdomain_rule);
   run.data.subdomains_count = found.count;
   run.data.boundary_orientation = static_cast<unsigned>(found.orientation);
-  run.data.volume = volume6(run.mesh) / 6;
+  return true;
 }
 
 void find_domain(th4_run& run) {
-  tag_subdomains(run);
+  if (tag_subdomains(run)) run.data.volume = volume6(run.mesh) / 6;
+  bool closed = false;
   if (!run.settings.strict && (run.data.subdomains_count == 0 || !run.mesh.hard_work.faces().empty())) {
     close_boundary(run.mesh, run.input.triangles, run.context.stage_context(recovery_stage));
-    tag_subdomains(run);
+    closed = tag_subdomains(run);
   }
   run.mesh.rebuild_node_elements();
+  // The checks still see the volume from before the closing, so that a surface that enclosed nothing is reported as
+  // open, although the closed one is meshed.
   check_hard_entities(run, {.conflicts_are_errors = run.settings.strict});
+  if (closed) run.data.volume = volume6(run.mesh) / 6;
 }
 
 void prepare_size_field(th4_run& run, id_list& steiner_nodes) {

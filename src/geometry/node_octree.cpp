@@ -219,6 +219,19 @@ void node_octree::merge_empty_leaves(const grid_point& point) {
   }
 }
 
+void node_octree::renumber(id_span new_ids) {
+  // The tree keeps its shape: each node stays in its leaf, and the leaves stay sorted.
+  for (cell& leaf : cells_) {
+    if (!leaf.is_leaf()) continue;
+    unsigned kept = 0;
+    for (node_id node : leaf.listed())
+      if (const node_id renamed = node < new_ids.size() ? new_ids[node] : no_id; renamed != no_id)
+        leaf.nodes[kept++] = renamed;
+    size_ -= leaf.count_or_children - kept;
+    leaf.count_or_children = kept;
+  }
+}
+
 bool node_octree::contains(node_id node) const {
   const id_span listed = cells_[leaf_of(to_grid((*points_)[node])).cell].listed();
   return std::ranges::find(listed, node) != listed.end();

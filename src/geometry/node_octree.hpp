@@ -40,6 +40,9 @@ public:
   bool remove(node_id node);
   /// Whether the leaf of the node's point lists it.
   bool contains(node_id node) const;
+  /// Gives each node the id that `new_ids` maps it to, and drops the nodes that it maps to `no_id`. The map must keep
+  /// the order of the ids, as a compaction does; the points must be those of the new ids. Never allocates.
+  void renumber(id_span new_ids);
 
   /// A node close to `point`: the nearest in its leaf, failing that under the leaf's parent, failing that in the tree.
   std::optional<node_id> nearest_node(const vec3& point, id_span live) const;

@@ -98,6 +98,27 @@ TEST(BoundaryRecovery, RestoresEveryTriangleOfAValidSurface) {
   }
 }
 
+// Walks start from the corners and the hard nodes only, also after the compaction that renumbers the Steiner nodes.
+TEST(BoundaryRecovery, LeavesIndexedTheNodesThatWereAndNoHelperOrSteinerNode) {
+  for (const unsigned seed : {2, 3}) {
+    SCOPED_TRACE(seed);
+    recovery r(spiky_ball(6, seed));
+    const id_type helper_nodes = r.mesh.node_count() - count_of(r.input.points) - 8;
+    ASSERT_GT(helper_nodes, 0U);
+    const id_list steiner_nodes = r.run();
+    ASSERT_FALSE(steiner_nodes.empty());
+
+    id_list expected = r.mesh.box_corners, indexed;
+    for (node_id n = 0; n < r.input.points.size(); ++n)
+      if (r.mesh.hard_input.is_hard_node(n) && r.mesh.is_attached(n)) expected.push_back(n);
+    std::ranges::sort(expected);
+    r.mesh.locator.index().nodes_in_box(r.mesh.box.low, r.mesh.box.high, indexed);
+    std::ranges::sort(indexed);
+    EXPECT_EQ(indexed, expected);
+    EXPECT_EQ(r.mesh.locator.index().size(), expected.size());
+  }
+}
+
 TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNodes) {
   tet_job input = cube(4);
   input.points = make_block(shape::H8, 4, 0.2).points;
@@ -202,6 +223,38 @@ TEST(BoundaryRecovery, AnInterruptionLeavesAValidMeshAndAValidListOfSteinerNodes
     EXPECT_EQ(r.mesh.element_count(), r.mesh.live_element_count());
     EXPECT_TRUE(r.fills_its_box());
   }
+}
+
+// Entries that name nodes no longer in the mesh count as removed, and so can make a second round pay.
+TEST(BoundaryRecovery, TheCleanUpCountsTheNodesThatHaveGoneAsRemoved) {
+  recovery r(spiky_ball(6, 2));
+  id_list steiner_nodes = r.run();
+  ASSERT_GT(steiner_nodes.size(), 20U);
+  // Off the centres of their stars, they are moved again.
+  for (node_id n : steiner_nodes) r.mesh.set_node_position(n, r.mesh.point(n) + vec3{1e-6, -1e-6, 1e-6});
+  const id_list moved_back = steiner_nodes;
+  for (node_id n = 0; n < r.input.points.size() && steiner_nodes.size() < moved_back.size() * 21 / 20 + 1; ++n)
+    if (!r.mesh.is_attached(n)) steiner_nodes.push_back(n);
+
+  unsigned checks = 0;
+  const auto count = [](void* calls, double) {
+    ++*static_cast<unsigned*>(calls);
+    return false;
+  };
+  root_context counted({.interrupt_hdl = count, .pass_thru = &checks});
+  delaunay_th4_bdry(r.mesh, no_id, counted).remove_spare_steiner_nodes(steiner_nodes);
+  // Each round asks twice whether the run goes on.
+  EXPECT_GE(checks, 4U);
+  EXPECT_TRUE(std::ranges::is_sorted(steiner_nodes));
+
+  // A run that has stopped collapses nothing, but still drops them.
+  const id_list kept = steiner_nodes;
+  steiner_nodes.push_back(kept.front());
+  for (node_id n = 0; n < r.input.points.size(); ++n)
+    if (!r.mesh.is_attached(n)) steiner_nodes.push_back(n);
+  root_context stopped({.interrupt_hdl = [](void*, double) { return true; }});
+  delaunay_th4_bdry(r.mesh, no_id, stopped).remove_spare_steiner_nodes(steiner_nodes);
+  EXPECT_EQ(steiner_nodes, kept);
 }
 
 TEST(StallRelief, ChangesTheMeshAroundOpenEntitiesAndKeepsTheOthers) {

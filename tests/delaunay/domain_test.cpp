@@ -60,6 +60,7 @@ TEST(Subdomains, TheOrientationIsThatOfTheOuterFacesIfTheyAgree) {
   EXPECT_STREQ(data.error_name, "BOUNDARY MESH IS POORLY ORIENTED");
 }
 
+// Closed or not, the surface was open, and the caller is told so.
 TEST(Closing, AHoleIsReportedWhenStrictAndElsePatchedFlat) {
   for (const double hole_side : {1.0, 2.0, 4.0}) {
     SCOPED_TRACE(hole_side);
@@ -76,6 +77,8 @@ TEST(Closing, AHoleIsReportedWhenStrictAndElsePatchedFlat) {
 
     const tet_step_data closed = meshed(job.record(), lenient);
     EXPECT_TRUE(holds_mesh(closed, 64));
+    EXPECT_EQ(closed.warning_code, tet_warnings::not_watertight.code);
+    EXPECT_STREQ(closed.error_name, "BOUNDARY MESH IS NOT WATERTIGHT");
     EXPECT_EQ(closed.missing_faces.size(), 0U);
     EXPECT_GT(closed.hard_faces_total, closed.hard_faces_in);
   }

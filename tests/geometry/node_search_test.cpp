@@ -142,6 +142,31 @@ TEST(NodeOctree, RemovesWithoutAllocatingAndReusesItsCells) {
   EXPECT_EQ(tree.size(), 500U);
 }
 
+// As after a compaction of the nodes: some are gone, and the others move down.
+TEST(NodeOctree, TakesNewIdsAndDropsTheNodesThatHaveNone) {
+  std::vector<vec3> points = random_points(500, 1000);
+  node_octree tree = octree_of(points);
+  for (node_id node = 3; node < points.size(); node += 5) tree.remove(node);
+  id_list new_ids(points.size(), no_id), indexed;
+  std::vector<vec3> kept;
+  for (node_id node = 0; node < points.size(); ++node) {
+    if (node % 7 == 0) continue;
+    new_ids[node] = count_of(kept);
+    kept.push_back(points[node]);
+    if (node % 5 != 3) indexed.push_back(new_ids[node]);
+  }
+  points = kept;
+  {
+    const failing_heap heap(0);
+    tree.renumber(new_ids);
+  }
+  id_list found;
+  tree.nodes_in_box({0, 0, 0}, {1, 1, 1}, found);
+  EXPECT_THAT(found, UnorderedElementsAreArray(indexed));
+  EXPECT_EQ(tree.size(), indexed.size());
+  for (node_id node : indexed) EXPECT_EQ(tree.exact_nearest_node(points[node]), node);
+}
+
 TEST(NearNodes, ListsTheOtherSizedNodesWithinTheRadiusNearestFirst) {
   const std::vector<vec3> points{{0.5, 0.5, 0.5},   {0.75, 0.5, 0.5}, {0.25, 0.5, 0.5}, {0.5, 0.625, 0.5},
                                  {0.5, 0.5, 0.755}, {0.5, 0.5, 0.5},  {0.5, 0.5, 0.125}};

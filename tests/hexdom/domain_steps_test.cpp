@@ -120,6 +120,18 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
   }
 }
 
+TEST(Domain, AnOpenSurfaceIsClosedWhenNotStrictAndReportedAsOpen) {
+  data_type open = cube_record(3);
+  open.connectB.resize(4, 53);
+  mesher({.strictness = 0}).run(open);
+  EXPECT_EQ(open.error_code, 0);
+  EXPECT_EQ(open.warning_code, -16);
+  EXPECT_STREQ(open.error_name, "BOUNDARY MESH IS NOT WATERTIGHT");
+  EXPECT_NEAR(open.volume, 27, 1e-9);
+  EXPECT_FALSE(open.connectM.empty());
+  EXPECT_TRUE(is_valid_result(open, {.volume = 27}));
+}
+
 TEST(Domain, IsFilledAlsoWhenTheNodesLimitStopsTheLayers) {
   data_type data = cube_record(8);
   mesher({.nodes_limit = 400}).run(data);

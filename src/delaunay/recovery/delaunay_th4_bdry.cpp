@@ -37,7 +37,8 @@ void compact(delaunay_mgr& mesh, id_list& steiner_nodes) {
   const id_list new_ids = mesh.compact_nodes();
   renumber_ids(steiner_nodes, new_ids);
   renumber_ids(mesh.box_corners, new_ids);
-  mesh.rebuild_point_locator();
+  // The locator goes on indexing the nodes that it did, and no Steiner or helper node.
+  mesh.locator.index().renumber(new_ids);
 }
 
 }  // namespace
@@ -144,16 +145,7 @@ private:
     }
   }
 
-  void clean_up() {
-    // A node that was freed along the way is still listed, and listed again if its id was reused.
-    sort_unique(steiner_nodes_);
-    site_.mesh.keep_attached_nodes(steiner_nodes_);
-    for (;;) {
-      const id_type collapsed = worker_.remove_nodes_by_collapse(steiner_nodes_, {.repeat = true});
-      const id_type moved = relief_.relocate_free_nodes(steiner_nodes_);
-      if (paying_clean_up * std::min(collapsed, moved) <= steiner_nodes_.size()) return;
-    }
-  }
+  void clean_up() { worker_.remove_spare_steiner_nodes(steiner_nodes_, relief_); }
 
   delaunay_th4_bdry& worker_;
   recovery_site& site_;
@@ -167,6 +159,24 @@ private:
   id_type fewest_missing_nodes_ = no_id;
   unsigned cycle_ = 0, stalls_ = 0, slow_cycles_ = 0, node_stalls_ = 0;
 };
+
+void delaunay_th4_bdry::remove_spare_steiner_nodes(id_list& steiner_nodes) {
+  stall_relief relief(*this, collapser_);
+  remove_spare_steiner_nodes(steiner_nodes, relief);
+}
+
+void delaunay_th4_bdry::remove_spare_steiner_nodes(id_list& steiner_nodes, stall_relief& relief) {
+  // A node that was freed along the way is still listed, and listed again if its id was reused. The first round
+  // drops it, and counts it among the nodes that it removes.
+  sort_unique(steiner_nodes);
+  for (;;) {
+    const id_type collapsed = collapser_.remove_nodes_by_collapse(steiner_nodes, {.repeat = true});
+    const id_type moved = relief.relocate_free_nodes(steiner_nodes);
+    if (paying_clean_up * std::min(collapsed, moved) <= steiner_nodes.size()) break;
+  }
+  // A run that has stopped removes nothing, and the list would still name nodes that are gone.
+  mesh.keep_attached_nodes(steiner_nodes);
+}
 
 id_list delaunay_th4_bdry::recover_boundary(const boundary_entities& input) {
   mesh.hard_work.clear();

@@ -11,6 +11,8 @@
 
 namespace quor::brickwork {
 
+class stall_relief;
+
 /// The hard entities that are in the mesh stay there. Apart from `recover_boundary`, an operation costs only as much as
 /// it changes, and reuses the storage of the ones before it.
 ///
@@ -44,12 +46,18 @@ public:
     return collapser_.remove_nodes_by_collapse(nodes, options);
   }
 
+  /// Collapses and moves the listed nodes, round after round while a round collapses more than one in 20 of them and
+  /// moves as many. Leaves in the list, ascending, the ones that stay in the mesh.
+  void remove_spare_steiner_nodes(id_list& steiner_nodes);
+
   using recovery_site::frozen_nodes;
   using recovery_site::frozen_tets;
   using recovery_site::spare_nodes;
 
 private:
   class cycles;
+
+  void remove_spare_steiner_nodes(id_list& steiner_nodes, stall_relief& relief);
 
   id_type node_limit_;
   node_collapser collapser_{*this};
