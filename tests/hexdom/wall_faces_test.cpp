@@ -118,6 +118,30 @@ TEST_F(WallFaces, RebuildsOneSideOrBothHoweverTheWallIsListed) {
       }
 }
 
+TEST_F(WallFaces, TwoTetrahedraMergeIntoAPyramidWhoseBaseStartsOnTheDiagonal) {
+  // Over the face adjacency the shell of 0-2 turns the other way, so its first tetrahedron is the one on node 1.
+  const struct {
+    face wall;
+    bool conformal;
+    element pyramid;
+  } cases[] = {
+      {square, true, pyramid_record(2, 3, 0, 1, 4)},
+      {face{1, 2, 3, 0}, true, pyramid_record(2, 3, 0, 1, 4)},
+      {face{1, 2, 3, 0}, false, pyramid_record(0, 1, 2, 3, 4)},
+      {face{3, 0, 1, 2}, false, pyramid_record(2, 3, 0, 1, 4)},
+      {face{0, 3, 2, 1}, false, pyramid_record(0, 1, 2, 3, 4)},
+      {face{1, 0, 3, 2}, true, pyramid_record(2, 3, 0, 1, 4)},
+  };
+  for (const auto& [wall, conformal, pyramid] : cases) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(wall) << ", " << conformal);
+    load(fan(one_above), {wall});
+    mesh.adjacency().set_conforming_mode(conformal);
+    EXPECT_EQ(enforce(lenient, conformal).missing, 0U);
+    EXPECT_EQ(inside_elements(mesh), std::vector{pyramid});
+    EXPECT_TRUE(is_valid());
+  }
+}
+
 TEST_F(WallFaces, EachSideOfAnInnerWallKeepsItsTag) {
   for (const face& wall : {square, reversed(square)}) {
     load(fan(two_above, one_below), {wall});
