@@ -123,13 +123,15 @@ private:
     context_.display(0, "Wall quad enforcement.\n");
     const wall_quad_limits no_loss{
         .quality_ratio = 1, .good_quality = settings_.quad_tolerance, .least_quality = settings_.quad_tolerance};
-    enforce_wall_faces(mesh_, engine_.walls, state_.conformal, no_loss, context_, new_nodes);
+    state_.wall_quads_tried |=
+        enforce_wall_faces(mesh_, engine_.walls, state_.conformal, no_loss, context_, new_nodes).listed;
     engine_.sizes_from_background(new_nodes);
   }
 
   void finalise() {
     if (!data_.error_raised()) context_.display(0, "Finalize mesh.\n");
-    check_wall_quads(mesh_, engine_.walls, settings_.strictness, data_);
+    // Before the elements go with an error, and after an interruption too.
+    if (state_.wall_quads_tried) check_wall_quads(mesh_, engine_.walls, settings_.strictness, data_);
     check_lowest_quality(engine_, errors::degenerate_element, warnings::poor_quality);
     if (data_.error_raised()) {
       mesh_.clear_elements();

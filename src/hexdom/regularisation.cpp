@@ -205,7 +205,9 @@ private:
   }
 
   wall_report enforce_walls(const wall_quad_limits& limits, id_list& added) {
-    return enforce_wall_faces(mesh_, engine_.walls, state_.conformal, limits, engine_.context, added);
+    wall_report report = enforce_wall_faces(mesh_, engine_.walls, state_.conformal, limits, engine_.context, added);
+    state_.wall_quads_tried |= report.listed;
+    return report;
   }
 
   void rebuild_corner_angles() { opt_.criteria.angles.rebuild(mesh_.points(), mesh_.elements(), mesh_.tags()); }

@@ -193,13 +193,13 @@ wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bo
   missing = all_recovered ? id_list() : missing_walls(mesh, walls, balls);
   show_missing();
 
-  wall_report report{.missing = count_of(missing)};
+  wall_report report{.missing = count_of(missing), .listed = true};
   for (face_id w : missing) append_elements_at_diagonals(walls[w], balls, report.elements);
   return report;
 }
 
 void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, run_data& data) {
-  if (data.error_raised() || mesh.live_element_count() == 0) return;
+  if (mesh.live_element_count() == 0) return;
   ball_table balls;
   id_list missing = missing_walls(mesh, walls, balls);
   for (face_id w = 0; w < walls.size(); ++w)
@@ -209,7 +209,6 @@ void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsig
   append(missing, data.missing_faces);
   sort_unique(missing);
   if (!data.missing_faces.copy(missing)) throw std::bad_alloc();
-  if (data.warning_code == interruption_code) return;
   if (strictness >= 2) raise_error(data, errors::wall_quads_discarded);
   raise_warning(data, warnings::wall_quads_discarded);
 }

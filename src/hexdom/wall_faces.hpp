@@ -19,13 +19,16 @@ struct wall_quad_limits {
 struct wall_report {
   id_type missing = 0;  ///< The wall quadrangles that are still no face.
   id_list elements;     ///< Those at their diagonals.
+  bool listed = false;  ///< False when the run had stopped, or a wall triangle was missing: no wall was looked at.
 };
 
 /// Appends the nodes that it creates. Does nothing in a run that has stopped.
 wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bool conformal,
                                const wall_quad_limits& limits, const run_context& context, id_list& new_nodes);
 
-/// Adds the wall quadrangles that the mesh lacks to `missing_faces`, and records the warning or error for them.
+/// Adds the wall quadrangles that the mesh lacks to `missing_faces`, and records the warning or error for them. Runs
+/// also after an error or an interruption, so that the caller learns what is missing; the first diagnostic stays. It
+/// needs no links of the mesh, only its elements, and does nothing on a mesh without any.
 void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, run_data& data);
 
 }  // namespace quor::brickwork

@@ -174,6 +174,29 @@ TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
   EXPECT_GT(partial_meshes, 0u);
 }
 
+// Until wall enforcement has had its turn, a wall that is still two triangles is no failure: the layers stopped short.
+TEST(Domain, AnInterruptionBeforeTheWallsAreEnforcedReportsNoMissingWall) {
+  constexpr mesher::settings_type strict{.strictness = 2, .conformal = false};
+  listener whole;
+  data_type finished = cube_record(4);
+  whole.run(strict, finished);
+  unsigned partial_meshes = 0;
+  for (std::size_t patience = 0; patience < whole.progress.size(); ++patience) {
+    SCOPED_TRACE(patience);
+    data_type data = cube_record(4);
+    listener heard{.patience = patience};
+    heard.run(strict, data);
+    if (std::ranges::find(heard.steps, "Regularize mesh.\n") != heard.steps.end()) break;
+    EXPECT_EQ(data.warning_code, interruption_code);
+    EXPECT_NE(data.error_code, errors::wall_quads_discarded.code);
+    // Before the tetrahedra fill the domain, they list the faces that they miss.
+    if (data.volume == 0) continue;
+    EXPECT_TRUE(data.missing_faces.empty());
+    partial_meshes += data.connectM.empty() ? 0U : 1U;
+  }
+  EXPECT_GT(partial_meshes, 0u);
+}
+
 TEST(Domain, TakesTrianglesInThreeRows) {
   data_type data = ball_record(3, shape::T4);
   data.connectB.resize(3, data.connectB.cols());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/diagnostics.hpp"
@@ -116,6 +117,30 @@ TEST_F(WallFaces, RebuildsOneSideOrBothHoweverTheWallIsListed) {
         EXPECT_EQ(elements_on(wall), c.below.empty() ? 1U : 2U);
         EXPECT_TRUE(is_valid());
       }
+}
+
+TEST_F(WallFaces, TwoTetrahedraMergeIntoAPyramidWhoseBaseStartsOnTheDiagonal) {
+  // Over the face adjacency the shell of 0-2 turns the other way, so its first tetrahedron is the one on node 1.
+  const struct {
+    face wall;
+    bool conformal;
+    element pyramid;
+  } cases[] = {
+      {square, true, pyramid_record(2, 3, 0, 1, 4)},
+      {face{1, 2, 3, 0}, true, pyramid_record(2, 3, 0, 1, 4)},
+      {face{1, 2, 3, 0}, false, pyramid_record(0, 1, 2, 3, 4)},
+      {face{3, 0, 1, 2}, false, pyramid_record(2, 3, 0, 1, 4)},
+      {face{0, 3, 2, 1}, false, pyramid_record(0, 1, 2, 3, 4)},
+      {face{1, 0, 3, 2}, true, pyramid_record(2, 3, 0, 1, 4)},
+  };
+  for (const auto& [wall, conformal, pyramid] : cases) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(wall) << ", " << conformal);
+    load(fan(one_above), {wall});
+    mesh.adjacency().set_conforming_mode(conformal);
+    EXPECT_EQ(enforce(lenient, conformal).missing, 0U);
+    EXPECT_EQ(inside_elements(mesh), std::vector{pyramid});
+    EXPECT_TRUE(is_valid());
+  }
 }
 
 TEST_F(WallFaces, EachSideOfAnInnerWallKeepsItsTag) {
@@ -271,6 +296,28 @@ TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
   EXPECT_TRUE(mended.missing_faces.empty());
   EXPECT_EQ(mended.error_code, 0);
   EXPECT_EQ(mended.warning_code, 0);
+}
+
+TEST_F(WallFaces, TheReportFollowsAnErrorOrAnInterruptionAndKeepsTheFirstDiagnostic) {
+  load(fan(one_above), {square});
+  run_data failed, interrupted_lax, interrupted_strict;
+  raise_error(failed, errors::left_non_conformal);
+  const std::string first_message = failed.error_msg;
+  check_wall_quads(mesh, walls, 2, failed);
+  EXPECT_EQ(id_list(failed.missing_faces.begin(), failed.missing_faces.end()), id_list{0});
+  EXPECT_EQ(failed.error_code, errors::left_non_conformal.code);
+  EXPECT_EQ(failed.error_msg, first_message);
+  EXPECT_EQ(failed.warning_code, 0);
+
+  for (run_data* data : {&interrupted_lax, &interrupted_strict}) raise_interruption(*data);
+  check_wall_quads(mesh, walls, 1, interrupted_lax);
+  check_wall_quads(mesh, walls, 2, interrupted_strict);
+  for (const run_data* data : {&interrupted_lax, &interrupted_strict}) {
+    EXPECT_EQ(id_list(data->missing_faces.begin(), data->missing_faces.end()), id_list{0});
+    EXPECT_EQ(data->warning_code, interruption_code);
+  }
+  EXPECT_EQ(interrupted_lax.error_code, 0);
+  EXPECT_EQ(interrupted_strict.error_code, errors::wall_quads_discarded.code);
 }
 
 }  // namespace

@@ -43,9 +43,11 @@ std::optional<wedge_ring> wedge_ring_on(const pyramid_view& p) {
   return ring;
 }
 
-/// The pyramid and its four neighbours make way for `merged`.
+/// The pyramid and its four neighbours make way for `merged`, which takes the slot of the one across the pyramid's
+/// first triangle, however the view is turned.
 pattern_plan plan_around_apex(const pyramid_view& p, const element& merged) {
-  return {.removed = {p.beside(0), p.beside(1), p.beside(2), p.beside(3), p.id},
+  const pyramid_view own{p.mesh, p.id};
+  return {.removed = {own.beside(0), own.beside(1), own.beside(2), own.beside(3), p.id},
           .created = {merged},
           .lost_nodes = {p.apex()}};
 }

@@ -1,4 +1,6 @@
 // The patterns that clear the way for merges.
+#include <cmath>
+
 #include "hexdom/patterns/pattern_fixtures.hpp"
 
 namespace quor::brickwork {
@@ -163,6 +165,114 @@ TEST(Patterns, AWedgeIsCutWhereTwoDiagonalsMeet) {
   pattern_bench hard_cut(wedge_with_cuts(0, 1));
   hard_cut.mesh.hard_input.add_hard_edge({0, 5});
   EXPECT_EQ(hard_cut.gain_of(pattern::split_wedge), 0);
+}
+
+/// The gain of the pattern's best candidate with the least new quality set just at, and just above, that of its plan.
+std::pair<double, double> gains_at_and_above_the_floor(pattern_bench& bench, pattern code) {
+  const auto [gain, candidate] = bench.best_of(code);
+  EXPECT_GT(gain, 0);
+  const double quality = min_quality(bench.mesh.points(), plan_pattern(bench.mesh, candidate).value().created);
+  bench.settings.min_quality = quality;
+  const double at = bench.gain_of(code);
+  bench.settings.min_quality = std::nextafter(quality, 2.0);
+  return {at, bench.gain_of(code)};
+}
+
+TEST(Patterns, ATurnedPyramidOrACutWedgeMayReachTheLeastQualityButACutPyramidMustExceedIt) {
+  hand_linked_bench turned(ambiguous_pyramid(1));
+  turned.exclude_from(1);
+  turned.settings.conformal = false;
+  const auto [turned_at, turned_above] = gains_at_and_above_the_floor(turned, pattern::turn_pyramid);
+  EXPECT_GT(turned_at, 0);
+  EXPECT_EQ(turned_above, 0);
+
+  pattern_bench wedge_cut(wedge_with_cuts(0, 1));
+  wedge_cut.settings.conformal = false;
+  const auto [cut_at, cut_above] = gains_at_and_above_the_floor(wedge_cut, pattern::split_wedge);
+  EXPECT_GT(cut_at, 0);
+  EXPECT_EQ(cut_above, 0);
+
+  plain_mesh under_tets = flat_tet_between(filling::pyramid, filling::tets);
+  under_tets.elements.erase(under_tets.elements.begin());
+  pattern_bench pyramid_cut(under_tets);
+  pyramid_cut.settings.conformal = false;
+  const auto [pyramid_at, pyramid_above] = gains_at_and_above_the_floor(pyramid_cut, pattern::split_pyramid);
+  EXPECT_EQ(pyramid_at, 0);
+  EXPECT_EQ(pyramid_above, 0);
+}
+
+/// A pyramid on the boundary whose two cuts are mirror images: (0, 2) and (1, 3) make tetrahedra of one quality.
+const plain_mesh square_pyramid{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.6}},
+                                {pyramid_record(0, 1, 2, 3, 4)}};
+
+TEST(Patterns, APyramidOnAWholeBaseIsCutAlongItsSecondDiagonalWhenBothAreAsGood) {
+  mersenne_twister random;
+  for (unsigned round = 0; round < numberings; ++round) {
+    pattern_bench bench(renumbered(square_pyramid, random));
+    const element pyramid = bench.mesh.element(0);
+    const auto split_quality = [&](pattern_candidate cut) {
+      return min_quality(bench.mesh.points(), plan_pyramid_split(bench.mesh, cut).value().created);
+    };
+    ASSERT_EQ(split_quality({0, pattern::split_pyramid}), split_quality({0, pattern::split_pyramid, 0, 0, 1}));
+    bench.settings = {.conformal = false, .gain_threshold = 0, .operation_limit = 1};
+    EXPECT_EQ(bench.best_of(pattern::split_pyramid).second.variant, 1);
+    ASSERT_EQ(bench.run().count(pattern::split_pyramid), 1U);
+    const std::vector<element> tets = inside_elements(bench.mesh);
+    ASSERT_EQ(count_element_kinds(tets), shape_counts{.tets = 2});
+    for (const element& tet : tets) EXPECT_TRUE(has_node(tet, pyramid[1]) && has_node(tet, pyramid[3]));
+    bench.promise.boundary.reset();
+    ASSERT_TRUE(bench.is_sound());
+  }
+}
+
+TEST(Patterns, ACutPyramidGainsWhatItsOldBaseWasWorth) {
+  pattern_bench bench(square_pyramid);
+  bench.settings.conformal = false;
+  const auto gain_with = [&](double matched_face_gain) {
+    bench.settings.matched_face_gain = matched_face_gain;
+    return bench.gain_of(pattern::split_pyramid);
+  };
+  const double worthless = gain_with(0);
+  EXPECT_GT(worthless, 0);
+  EXPECT_NEAR(gain_with(2), worthless / 2, 1e-12);
+  EXPECT_NEAR(gain_with(3), worthless / 3, 1e-12);
+}
+
+TEST(Patterns, AWedgeIsCutByTheFitOfItsTwoNewDiagonals) {
+  // The cuts meet at node 0, whose vertical edge runs to node 3: the new diagonals are 0-4 and 0-5, both of length
+  // sqrt(2), and the vertical edge of length 1 is no new edge.
+  pattern_bench bench(wedge_with_cuts(0, 1));
+  bench.settings.conformal = false;
+  const double p = bench.opt.params.shape_exponent;
+  ASSERT_LT(p, 1);
+  const auto gain_at = [&](double size) {
+    std::ranges::fill(bench.mesh.sizes(), size);
+    return bench.gain_of(pattern::split_wedge);
+  };
+  const auto fit_at = [](double size) { return std::min(std::sqrt(2.0) / size, size / std::sqrt(2.0)); };
+  const double reference = gain_at(1);
+  for (double size : {0.5, 1.2, 2.0, 3.0})
+    EXPECT_NEAR(gain_at(size) / reference, std::pow(fit_at(size) / fit_at(1), 1 - p), 1e-9) << size;
+  bench.opt.params.shape_exponent = 1;
+  EXPECT_NEAR(gain_at(3), gain_at(1), 1e-12);
+}
+
+TEST(Patterns, TwoPyramidsThatMayTurnEitherWayKeepTheFirstPlane) {
+  const plain_mesh octahedron{{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+                              {cone(square, 4), cone(reversed(square), 5)}};
+  mersenne_twister random;
+  for (unsigned round = 0; round < numberings; ++round) {
+    pattern_bench bench(renumbered(octahedron, random));
+    const pattern_candidate chosen = bench.best_of(pattern::turn_pyramid_pair).second;
+    ASSERT_GT(bench.gain_of(pattern::turn_pyramid_pair), 0);
+    const auto quality_of = [&](std::uint8_t variant) {
+      pattern_candidate trial = chosen;
+      trial.variant = variant;
+      return min_quality(bench.mesh.points(), plan_pattern(bench.mesh, trial).value().created);
+    };
+    ASSERT_EQ(quality_of(0), quality_of(1));
+    EXPECT_EQ(chosen.variant, 0);
+  }
 }
 
 }  // namespace

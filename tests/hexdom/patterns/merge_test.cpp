@@ -182,6 +182,26 @@ TEST_P(Merge, SparesHardEdgesWallsOtherSubdomainsAndExcludedElements) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, Merge, testing::ValuesIn(merge_cases()));
 
+// The merged element takes the first removed slot, so the order of the removed ones decides the numbering.
+TEST(Patterns, AWedgeAroundANodeRemovesThePyramidsNeighboursInTheOrderOfItsFaces) {
+  const plain_mesh parts{nodes, cones_in(wedge, wedge_centre)};
+  mersenne_twister random;
+  unsigned turned = 0;
+  for (unsigned round = 0; round < 20; ++round) {
+    pattern_bench bench(renumbered(parts, random));
+    for (element_id p = 0; p < bench.mesh.element_count(); ++p) {
+      if (!is_pyramid(bench.mesh, p)) continue;
+      const optional_plan plan = plan_wedge_around_node(bench.mesh, {p, pattern::wedge_around_node});
+      ASSERT_TRUE(plan);
+      const static_vector<element_id, 6> in_face_order{bench.mesh.neighbour(p, 0), bench.mesh.neighbour(p, 1),
+                                                       bench.mesh.neighbour(p, 2), bench.mesh.neighbour(p, 3), p};
+      EXPECT_EQ(plan->removed, in_face_order);
+      turned += is_pyramid(bench.mesh, bench.mesh.neighbour(p, 0)) ? 1U : 0U;
+    }
+  }
+  EXPECT_GT(turned, 0U) << "no pyramid had another pyramid across its first triangle";
+}
+
 TEST(Patterns, WedgesThatCrossAtARightAngleAreNoHexahedron) {
   plain_mesh crossed{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}, {0, 0.5, -1}, {1, 0.5, -1}},
                      {wedge_record(0, 4, 1, 3, 5, 2), wedge_record(0, 6, 3, 1, 7, 2)}};
