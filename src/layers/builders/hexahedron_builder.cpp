@@ -27,8 +27,12 @@ public:
     for (unsigned corner = 0; corner < 4; ++corner)
       if (!rests_on(corner) && !rests_on(corner + 3)) add_averaged_top(corner);
 
-    const double flatness = base_.wants_flat_faces() ? least_flatness() : 0;
-    if (!(flatness > plane_flatness)) return added_;
+    // A lateral face that is not plane, in the choice so far or here, leaves nothing to continue.
+    const double flatness = choice_.wants_flat_faces() ? least_flatness() : 0;
+    if (!(flatness > plane_flatness)) {
+      choice_.give_up_flat_faces();
+      return added_;
+    }
     least_radius_ = ball_factor + (fallback_floor - ball_factor) * 10 * (flatness - plane_flatness);
     for (unsigned side = 0; side < 4; ++side) {
       if (!rests_on(side) || rests_on(side + 3)) continue;

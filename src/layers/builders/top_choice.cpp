@@ -18,7 +18,7 @@ bool erase(static_vector<id_type, 4>& items, id_type item) {
 }  // namespace
 
 top_choice::top_choice(element_builder& builder, const base_face& base, footing above)
-    : builder_(builder), base_(base), above_(above), pools_(builder.open_pools) {}
+    : builder_(builder), base_(base), above_(above), pools_(builder.open_pools), flat_(base.wants_flat_faces()) {}
 
 top_choice::~top_choice() {
   for (node_id node : new_nodes_) base_.site().kernel.free_node(node);
@@ -26,7 +26,6 @@ top_choice::~top_choice() {
 
 bool top_choice::choose_top_nodes() {
   pools_ = builder_.pools;
-  flat_ = base_.wants_flat_faces();
 
   const face kept_tops = std::exchange(tops_, face{no_id, no_id, no_id, no_id});
   bool all_suit = true;

@@ -270,6 +270,19 @@ TEST(HexahedronBuilder, ContinuesPlaneLateralFacesWhenLayersAreToBeRegular) {
       }
 }
 
+/// The first choice fixes the tops of the wall, then a node above corner 2 that makes the next lateral face warped, and
+/// finds nothing for corner 3. Translating the wall would give a cube, but the element has given up plane faces.
+TEST(HexahedronBuilder, ContinuesNoLateralFaceOnceItsChoiceHasMadeAWarpedOne) {
+  for (bool warped : {false, true}) {
+    scene s(square);
+    s.site.layer_nodes = true;
+    const node_id first = s.add_node_above(0), second = s.add_node_above(1);
+    s.working_front.add_face({s.base[1], s.base[0], first, second});
+    if (warped) s.add_node({1.6, 1, 0.8});
+    EXPECT_EQ(s.build(build_h8_on_quad).has_value(), !warped);
+  }
+}
+
 TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
   for (build_kind kind : {build_kind::trial, build_kind::commit}) {
     scene s(square);
