@@ -17,8 +17,7 @@ constexpr double trial_threshold = 0.3, commit_threshold = 0.4;
 /// By shape. Scores are below 1, so a higher power holds a shape back.
 constexpr std::array<double, 4> score_powers{2.5, 2.0, 1.5, 1.0};
 
-constexpr std::array quad_builders{build_h8_on_quad, build_w6_on_quad, build_p5_on_quad};
-constexpr std::array triangle_builders{build_w6_on_tri, build_p5_on_tri, build_t4_on_tri};
+using build_function = std::optional<built_element> (*)(element_builder&, const base_face&);
 
 /// An element that bridges two opposite faces and rests on little else splits the space around it, and counts less.
 double count_front_faces(const face_registry& working_front, const element& e) {
@@ -61,8 +60,20 @@ struct element_selector::workshop {
     return base_face::prepare_base_face(site, id, *tags[id], kind);
   }
 
+  /// The builders to try on a face, in their order.
+  std::array<std::pair<build_function, element_builder*>, 3> builders_for(const face& nodes) {
+    if (is_triangle(nodes))
+      return {{{build_w6_on_tri, &wedge_on_triangle},
+               {build_p5_on_tri, &pyramid_on_triangle},
+               {build_t4_on_tri, &tetrahedron}}};
+    return {
+        {{build_h8_on_quad, &hexahedron}, {build_w6_on_quad, &wedge_on_quad}, {build_p5_on_quad, &pyramid_on_quad}}};
+  }
+
   layer_site site;
-  element_builder builder{site};
+  candidate_search search{site};
+  element_builder hexahedron{search}, wedge_on_triangle{search}, wedge_on_quad{search}, pyramid_on_quad{search},
+      pyramid_on_triangle{search}, tetrahedron{search};
   std::vector<std::optional<tag_type>> tags;  ///< By face of the front, once it has been asked for.
 };
 
@@ -76,8 +87,8 @@ std::optional<built_element> element_selector::select_element(face_id id, build_
 
   const double threshold = base->is_commit() ? commit_threshold : trial_threshold;
   std::optional<built_element> best;
-  for (const auto build : is_triangle(base->nodes()) ? triangle_builders : quad_builders) {
-    std::optional<built_element> other = build(workshop_->builder, *base);
+  for (const auto& [build, builder] : workshop_->builders_for(base->nodes())) {
+    std::optional<built_element> other = build(*builder, *base);
     if (!other) continue;
     other->score = candidate_score(site.working_front, other->nodes, other->quality);
     if (!best || other->score > best->score) std::swap(best, other);
@@ -89,7 +100,7 @@ std::optional<built_element> element_selector::select_element(face_id id, build_
 }
 
 void element_selector::index_new_nodes(id_span nodes) {
-  for (node_id node : nodes) workshop_->builder.search.index_new_node(node);
+  for (node_id node : nodes) workshop_->search.index_new_node(node);
 }
 
 }  // namespace quor::brickwork

@@ -8,6 +8,7 @@
 
 #include "geometry/quality.hpp"
 #include "layers/builders/top_choice.hpp"
+#include "layers/candidate_checks.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
@@ -56,9 +57,11 @@ struct scene {
   std::optional<base_face> prepare(build_kind kind = build_kind::trial) {
     points.corner_points.resize(4);
     working_front.add_faces(front);
-    builder.emplace(site);
+    builder.reset();
+    search.emplace(site);
+    builder.emplace(*search);
     for (node_id node : nodes)
-      if (!has_node(base, node)) builder->search.index_new_node(node);
+      if (!has_node(base, node)) search->index_new_node(node);
     return base_face::prepare_base_face(site, 0, tag, kind);
   }
 
@@ -86,6 +89,7 @@ struct scene {
   tag_type tag = 0;
   face base{no_id, no_id, no_id, no_id};
   id_list nodes;
+  std::optional<candidate_search> search;
   std::optional<element_builder> builder;
 };
 
@@ -149,6 +153,33 @@ TEST(ElementBuilder, ProposesNoNodeInAnotherSubdomainOrInFormedSpace) {
       EXPECT_FALSE(s->build(c.function));
     }
   }
+}
+
+/// A builder's generator carries its walks from build to build, so each location must draw on it the same way.
+TEST(ElementBuilder, LocatesAProposedPositionBeforeLookingForNodesNearIt) {
+  scene s(square);
+  const node_id near = s.add_node({0.5, 0.5, 1});
+  for (bool crowded : {false, true}) {
+    mersenne_twister random, fresh;
+    const id_list near_nodes = crowded ? id_list{near} : id_list{};
+    EXPECT_EQ(
+        locate_candidate_point(s.kernel, random, {{0.5, 0.5, 1.2}, 1}, s.tag, near_nodes, ball_factor).has_value(),
+        !crowded);
+    EXPECT_NE(random.next(), fresh.next()) << "the walk has drawn on the generator";
+  }
+}
+
+TEST(ElementBuilder, LocatesItsProposalsAnewAtEveryBuild) {
+  scene s(square);
+  s.propose_above_base();
+  const base_face base = s.prepare().value();
+  std::vector<std::uint32_t> draws;
+  for (unsigned k = 0; k < 2; ++k) {
+    const built_element built = build_h8_on_quad(*s.builder, base).value();
+    s.kernel.remove_nodes(built.new_nodes);
+    draws.push_back(mersenne_twister(s.builder->random).next());
+  }
+  EXPECT_NE(draws[0], draws[1]);
 }
 
 TEST(ElementBuilder, FreesTheNodesOfAnElementThatItCannotFinish) {
