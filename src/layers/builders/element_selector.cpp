@@ -1,5 +1,6 @@
 #include "layers/builders/element_selector.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -85,18 +86,28 @@ std::optional<built_element> element_selector::select_element(face_id id, build_
   const auto base = workshop_->base_for(id, kind);
   if (!base) return std::nullopt;
 
+  // Each try keeps its new nodes until all are done, so that no try takes over the ids of an earlier one.
   const double threshold = base->is_commit() ? commit_threshold : trial_threshold;
-  std::optional<built_element> best;
-  for (const auto& [build, builder] : workshop_->builders_for(base->nodes())) {
-    std::optional<built_element> other = build(*builder, *base);
-    if (!other) continue;
-    other->score = candidate_score(site.working_front, other->nodes, other->quality);
-    if (!best || other->score > best->score) std::swap(best, other);
-    if (other)
-      for (node_id node : other->new_nodes) site.kernel.free_node(node);
-    if (best->score >= threshold) break;
+  std::array<std::optional<built_element>, 3> tried;
+  std::array<double, 3> scores{};
+  for (unsigned k = 0; k < tried.size(); ++k) {
+    const auto [build, builder] = workshop_->builders_for(base->nodes())[k];
+    tried[k] = build(*builder, *base);
+    if (!tried[k]) continue;
+    scores[k] = tried[k]->score = candidate_score(site.working_front, tried[k]->nodes, tried[k]->quality);
+    if (!(scores[k] < threshold)) break;
   }
-  return best;
+
+  // Ties go to the earlier shape, and a score that is not a number is never taken nor lets another be.
+  const auto is_best = [&](unsigned k) {
+    return std::ranges::all_of(scores, [&](double other) { return scores[k] >= other; }) && scores[k] > 0;
+  };
+  std::optional<built_element> chosen;
+  for (unsigned k = 0; k < tried.size() && !chosen; ++k)
+    if (is_best(k)) chosen = std::exchange(tried[k], std::nullopt);
+  for (const auto& other : tried)
+    if (other) site.kernel.remove_nodes(other->new_nodes);
+  return chosen;
 }
 
 void element_selector::index_new_nodes(id_span nodes) {
