@@ -30,7 +30,7 @@ public:
   /// was kept no longer suits the ones before it. `builder.pools` is left as it is.
   bool choose_top_nodes();
 
-  /// Makes the next choice fix this top anew.
+  /// Makes the next choice fix this top anew. A node made for it stays in the kernel until that choice starts.
   void reopen(unsigned index);
 
   /// The first top was chosen blindly and the last with all others known: this keeps only the last.
@@ -42,6 +42,7 @@ public:
 
 private:
   unsigned top_count() const { return above_ == footing::side ? 2 : base_.corner_count(); }
+  void keep_face_nodes();
   bool still_suits(unsigned index, node_id top) const;
   void drop_unpaired_sides();
   std::optional<unsigned> most_attractive() const;

@@ -330,6 +330,23 @@ TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
   }
 }
 
+/// The first choice makes tops 2 and 3, which the wall's averaged points reopen; the second choice makes them again,
+/// and the last keeps one of them and makes the other once more. Each time, the made nodes that are no longer tops go
+/// back to the kernel in the order of their ids as the next choice starts, and those kept stay first.
+TEST(HexahedronBuilder, GivesBackReopenedTopsInTheOrderOfTheirIdsAsItChoosesAgain) {
+  scene s(square);
+  s.propose_above_base({0, 0.2, 1});
+  const node_id first = s.add_node_above(0), second = s.add_node_above(1);
+  s.front.add_face({s.base[1], s.base[0], first, second});
+  s.propose_for_node(first, {0, 0.8, 1});
+  s.propose_for_node(second, {1, 0.8, 1});
+  const id_type made = s.kernel.node_count();
+
+  const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
+  EXPECT_EQ(built.tops, (face{first, second, made, made + 1}));
+  EXPECT_THAT(built.new_nodes, testing::ElementsAre(made, made + 1));
+}
+
 // ---- The frame
 
 TEST(TopChoice, ServesASingleCandidateFirstAndThenTheHeaviest) {
