@@ -330,6 +330,22 @@ TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
   }
 }
 
+/// The wall leans, so the first choice gives up plane faces as it fixes the wall's tops. The later choices must not
+/// take them up again: corner 3 then takes the mean of the layer points, not its corner point, which would make the
+/// face over side 2 plane.
+TEST(HexahedronBuilder, GivesUpPlaneFacesForAllItsChoicesOnceOneIsWarped) {
+  scene s(square);
+  s.site.layer_nodes = true;
+  s.propose_above_base({0, 0.2, 1});
+  const node_id first = s.add_node_above(0), second = s.add_node_above(1, {0, 0.3, 1});
+  s.front.add_face({s.base[1], s.base[0], first, second});
+  s.propose_for_node(first, {0, 0.8, 1});
+  s.propose_for_node(second, {1, 0.8, 1});
+
+  const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
+  EXPECT_LT(s.distance_of(built.tops[3], {0, 1, 1}), 1e-12);
+}
+
 /// The first choice makes tops 2 and 3, which the wall's averaged points reopen; the second choice makes them again,
 /// and the last keeps one of them and makes the other once more. Each time, the made nodes that are no longer tops go
 /// back to the kernel in the order of their ids as the next choice starts, and those kept stay first.
