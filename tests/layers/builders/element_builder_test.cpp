@@ -182,6 +182,24 @@ TEST(ElementBuilder, LocatesItsProposalsAnewAtEveryBuild) {
   EXPECT_NE(draws[0], draws[1]);
 }
 
+/// Builders of other kinds share the search, but their walks leave this builder's sequence as it would be alone.
+TEST(ElementBuilder, DrawsOnAGeneratorOfItsOwn) {
+  std::vector<std::uint32_t> draws;
+  for (bool others_first : {false, true}) {
+    scene s(square);
+    s.propose_above_base();
+    const base_face base = s.prepare().value();
+    if (others_first) {
+      element_builder pyramids(*s.search);
+      s.kernel.remove_nodes(build_p5_on_quad(pyramids, base).value().new_nodes);
+      EXPECT_NE(mersenne_twister(pyramids.random).next(), mersenne_twister().next());
+    }
+    s.kernel.remove_nodes(build_h8_on_quad(*s.builder, base).value().new_nodes);
+    draws.push_back(mersenne_twister(s.builder->random).next());
+  }
+  EXPECT_EQ(draws[0], draws[1]);
+}
+
 TEST(ElementBuilder, FreesTheNodesOfAnElementThatItCannotFinish) {
   for (build_function function : {build_h8_on_quad, build_w6_on_tri}) {
     scene s(function == build_h8_on_quad ? square : equilateral);
