@@ -319,6 +319,22 @@ TEST(HexahedronBuilder, ContinuesPlaneLateralFacesWhenLayersAreToBeRegular) {
       }
 }
 
+/// The only walks are those of the wall's translated tops: the first is located, but a node on its way from corner 2
+/// leaves it no weight, and the second is still located before either is weighed.
+TEST(HexahedronBuilder, LocatesBothTranslatedTopsBeforeWeighingThem) {
+  constexpr vec3 slant{0.2, 0.1, 0.9};
+  scene s(square);
+  s.site.layer_nodes = true;
+  const node_id first = s.add_node_above(0, slant), second = s.add_node_above(1, slant);
+  s.working_front.add_face({s.base[1], s.base[0], first, second});
+  s.add_node_above(2, 0.3 * slant);
+
+  EXPECT_FALSE(s.build(build_h8_on_quad));
+  mersenne_twister walks;
+  for (unsigned corner : {2U, 3U}) s.kernel.locator.locate_point(square[corner] + slant, walks);
+  EXPECT_EQ(mersenne_twister(s.builder->random).next(), walks.next());
+}
+
 /// The first choice fixes the tops of the wall, then a node above corner 2 that makes the next lateral face warped, and
 /// finds nothing for corner 3. Translating the wall would give a cube, but the element has given up plane faces.
 TEST(HexahedronBuilder, ContinuesNoLateralFaceOnceItsChoiceHasMadeAWarpedOne) {
