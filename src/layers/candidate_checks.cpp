@@ -49,10 +49,11 @@ bool candidate_checks::quads_fit(const element& e) const {
 std::optional<element_id> locate_candidate_point(delaunay_mgr& kernel, mersenne_twister& random,
                                                  const sized_point& point, tag_type tag, id_span near_nodes,
                                                  double radius) {
-  // Locating costs far more than the distances do.
-  if (!no_listed_node_in_metric_ball(point, radius, kernel.points(), kernel.sizes(), near_nodes)) return std::nullopt;
+  // Locating first, though it costs more than the distances: each walk draws on the generator, whose sequence the
+  // later builds of the same builder depend on.
   const auto holder = kernel.locator.locate_point(point.position, random);
   if (!holder || kernel.is_frozen(*holder) || kernel.tag(*holder) != tag) return std::nullopt;
+  if (!no_listed_node_in_metric_ball(point, radius, kernel.points(), kernel.sizes(), near_nodes)) return std::nullopt;
   return holder;
 }
 

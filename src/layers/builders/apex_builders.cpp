@@ -27,7 +27,7 @@ void weigh_apex_pool(const base_face& base, id_span near_nodes, candidate_pool& 
 /// `shape_with(points, base, apex)` is the element, if it is good enough.
 std::optional<built_element> build_with_apex(element_builder& builder, const base_face& base, auto shape_with) {
   candidate_pool& pool = builder.scratch;
-  weigh_apex_pool(base, builder.search.fill_pool(base, footing::whole_base, 0, pool), pool);
+  weigh_apex_pool(base, builder.search.fill_pool(base, footing::whole_base, 0, pool, builder.random), pool);
   if (pool.empty()) return std::nullopt;
 
   delaunay_mgr& kernel = base.site().kernel;

@@ -85,23 +85,21 @@ candidate_search::candidate_search(const layer_site& site)
   new_nodes_.reset_box(site.kernel.box.low, site.kernel.box.high);
 }
 
-id_span candidate_search::fill_pool(const base_face& base, footing above, unsigned index, candidate_pool& pool) {
+id_span candidate_search::fill_pool(const base_face& base, footing above, unsigned index, candidate_pool& pool,
+                                    mersenne_twister& random) {
   const delaunay_mgr& kernel = site_.kernel;
   const unsigned corner_count = above == footing::corner ? 1 : above == footing::side ? 2 : base.corner_count();
   const top_proposals proposals = propose_top(base, index, corner_count);
   memory& known = memory_of(base, above, index, proposals.search_centre);
   neighbour_nodes(base, known, proposals.search_centre, nearest_count(base, above));
 
-  const auto is_usable = [&](const std::optional<sized_point>& point, std::optional<bool>& is_inside) {
-    if (!point || !no_listed_node_in_metric_ball(*point, ball_factor, kernel.points(), kernel.sizes(), near_nodes_))
-      return false;
-    if (!is_inside) is_inside = has_room_for(*point, base.tag(), {}, ball_factor);
-    return *is_inside;
+  const auto is_usable = [&](const std::optional<sized_point>& point) {
+    return point && has_room_for(*point, base.tag(), near_nodes_, ball_factor, random);
   };
   pool.clear();
-  if (is_usable(proposals.node_mean, known.node_mean_is_inside))
+  if (is_usable(proposals.node_mean))
     pool.push_candidate_point({.weight = node_point_weight, .point = *proposals.node_mean, .is_node_mean = true});
-  if (is_usable(proposals.corner_mean, known.corner_mean_is_inside))
+  if (is_usable(proposals.corner_mean))
     pool.push_candidate_point({.weight = corner_point_weight, .point = *proposals.corner_mean});
   for (node_id node : near_nodes_)
     if (!is_buried(site_, node))
@@ -110,8 +108,9 @@ id_span candidate_search::fill_pool(const base_face& base, footing above, unsign
   return near_nodes_;
 }
 
-bool candidate_search::has_room_for(const sized_point& point, tag_type tag, id_span near_nodes, double radius) {
-  return locate_candidate_point(site_.kernel, random_, point, tag, near_nodes, radius).has_value();
+bool candidate_search::has_room_for(const sized_point& point, tag_type tag, id_span near_nodes, double radius,
+                                    mersenne_twister& random) const {
+  return locate_candidate_point(site_.kernel, random, point, tag, near_nodes, radius).has_value();
 }
 
 candidate_search::memory& candidate_search::memory_of(const base_face& base, footing above, unsigned index,

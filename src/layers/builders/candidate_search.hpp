@@ -21,18 +21,21 @@ inline constexpr double node_weight = 1.0, node_point_weight = 0.9, corner_point
 /// The part of the base that a top stands above.
 enum class footing { corner, side, whole_base };
 
-/// Serves one layer. A face is built on many times while the tetrahedra stay as they are, so what they have answered
-/// about it is remembered.
+/// Serves the builders of one layer. A face is built on many times while the tetrahedra stay as they are, so the nodes
+/// that they have near each of its tops are remembered. Where a node could be made is asked anew at every build, with
+/// the asking builder's own generator.
 class candidate_search {
 public:
   explicit candidate_search(const layer_site& site);
 
   /// Replaces the content of `pool` by the candidates above corner or side `index` (0 for the whole face).
   /// Gives the nodes that are near them, valid until the next call.
-  id_span fill_pool(const base_face& base, footing above, unsigned index, candidate_pool& pool);
+  id_span fill_pool(const base_face& base, footing above, unsigned index, candidate_pool& pool,
+                    mersenne_twister& random);
 
   /// Whether a node could be made at `point`: in the unmeshed part of the subdomain, and clear of `near_nodes`.
-  bool has_room_for(const sized_point& point, tag_type tag, id_span near_nodes, double radius);
+  bool has_room_for(const sized_point& point, tag_type tag, id_span near_nodes, double radius,
+                    mersenne_twister& random) const;
 
   void index_new_node(node_id node) { new_nodes_.insert(node); }
 
@@ -42,10 +45,9 @@ private:
     id_type first = 0, count = 0;
   };
 
-  /// What the tetrahedra have answered about one top of one face.
+  /// The nodes of the tetrahedra in the search box of one top of one face, but not in the face.
   struct memory {
-    node_range nodes;  ///< Those in its search box, but not in the face.
-    std::optional<bool> node_mean_is_inside, corner_mean_is_inside;
+    node_range nodes;
   };
 
   /// A search box, by the bits of its centre, and the nodes of the tetrahedra in it.
@@ -65,7 +67,6 @@ private:
 
   const layer_site& site_;
   node_octree new_nodes_;
-  mersenne_twister random_;
 
   id_list memory_ids_;  ///< For each top of each face of the front; `no_id` until it is first asked for.
   std::vector<memory> memories_;

@@ -51,7 +51,7 @@ void fill_pools(element_builder& builder, const base_face& base, footing above, 
   builder.near_nodes.clear();
   builder.pools.back().clear();  // A triangle leaves it unused.
   for (unsigned k = 0; k < base.corner_count(); ++k) {
-    const id_span near_nodes = builder.search.fill_pool(base, above, k, builder.pools[k]);
+    const id_span near_nodes = builder.search.fill_pool(base, above, k, builder.pools[k], builder.random);
     weigh(base, k, near_nodes, builder.pools[k]);
     for (node_id node : near_nodes) listed.append_unique(builder.near_nodes, node);
   }

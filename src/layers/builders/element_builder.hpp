@@ -7,16 +7,23 @@
 
 namespace quor::brickwork {
 
-/// What the builders of one layer share. Only the search remembers anything from one build to the next.
+/// One kind of builder of one layer. Only the shared search and the generator carry anything from one build to the
+/// next: the generator's sequence runs through all the builds of this kind, whatever the other kinds do.
 struct element_builder {
-  explicit element_builder(const layer_site& site) : search(site) {}
+  explicit element_builder(candidate_search& shared_search) : search(shared_search) {}
 
   /// Fills and weighs a pool above each corner of the base, for a hexahedron or a wedge.
   void fill_corner_pools(const base_face& base);
   /// Fills and weighs a pool above each side of a quadrangle, for the two apexes of a wedge.
   void fill_side_pools(const base_face& base);
 
-  candidate_search search;
+  /// Whether a node could be made at `point`; see `candidate_search::has_room_for`.
+  bool has_room_for(const sized_point& point, tag_type tag, id_span near, double radius) {
+    return search.has_room_for(point, tag, near, radius, random);
+  }
+
+  candidate_search& search;
+  mersenne_twister random;  ///< Walks through the tetrahedra to locate proposed positions.
   top_pools pools;
   id_list near_nodes;  ///< Those near any of the pools, each once.
 

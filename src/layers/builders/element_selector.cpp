@@ -1,5 +1,6 @@
 #include "layers/builders/element_selector.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -17,8 +18,7 @@ constexpr double trial_threshold = 0.3, commit_threshold = 0.4;
 /// By shape. Scores are below 1, so a higher power holds a shape back.
 constexpr std::array<double, 4> score_powers{2.5, 2.0, 1.5, 1.0};
 
-constexpr std::array quad_builders{build_h8_on_quad, build_w6_on_quad, build_p5_on_quad};
-constexpr std::array triangle_builders{build_w6_on_tri, build_p5_on_tri, build_t4_on_tri};
+using build_function = std::optional<built_element> (*)(element_builder&, const base_face&);
 
 /// An element that bridges two opposite faces and rests on little else splits the space around it, and counts less.
 double count_front_faces(const face_registry& working_front, const element& e) {
@@ -61,8 +61,20 @@ struct element_selector::workshop {
     return base_face::prepare_base_face(site, id, *tags[id], kind);
   }
 
+  /// The builders to try on a face, in their order.
+  std::array<std::pair<build_function, element_builder*>, 3> builders_for(const face& nodes) {
+    if (is_triangle(nodes))
+      return {{{build_w6_on_tri, &wedge_on_triangle},
+               {build_p5_on_tri, &pyramid_on_triangle},
+               {build_t4_on_tri, &tetrahedron}}};
+    return {
+        {{build_h8_on_quad, &hexahedron}, {build_w6_on_quad, &wedge_on_quad}, {build_p5_on_quad, &pyramid_on_quad}}};
+  }
+
   layer_site site;
-  element_builder builder{site};
+  candidate_search search{site};
+  element_builder hexahedron{search}, wedge_on_triangle{search}, wedge_on_quad{search}, pyramid_on_quad{search},
+      pyramid_on_triangle{search}, tetrahedron{search};
   std::vector<std::optional<tag_type>> tags;  ///< By face of the front, once it has been asked for.
 };
 
@@ -74,22 +86,32 @@ std::optional<built_element> element_selector::select_element(face_id id, build_
   const auto base = workshop_->base_for(id, kind);
   if (!base) return std::nullopt;
 
+  // Each try keeps its new nodes until all are done, so that no try takes over the ids of an earlier one.
   const double threshold = base->is_commit() ? commit_threshold : trial_threshold;
-  std::optional<built_element> best;
-  for (const auto build : is_triangle(base->nodes()) ? triangle_builders : quad_builders) {
-    std::optional<built_element> other = build(workshop_->builder, *base);
-    if (!other) continue;
-    other->score = candidate_score(site.working_front, other->nodes, other->quality);
-    if (!best || other->score > best->score) std::swap(best, other);
-    if (other)
-      for (node_id node : other->new_nodes) site.kernel.free_node(node);
-    if (best->score >= threshold) break;
+  std::array<std::optional<built_element>, 3> tried;
+  std::array<double, 3> scores{};
+  for (unsigned k = 0; k < tried.size(); ++k) {
+    const auto [build, builder] = workshop_->builders_for(base->nodes())[k];
+    tried[k] = build(*builder, *base);
+    if (!tried[k]) continue;
+    scores[k] = tried[k]->score = candidate_score(site.working_front, tried[k]->nodes, tried[k]->quality);
+    if (!(scores[k] < threshold)) break;
   }
-  return best;
+
+  // Ties go to the earlier shape, and a score that is not a number is never taken nor lets another be.
+  const auto is_best = [&](unsigned k) {
+    return std::ranges::all_of(scores, [&](double other) { return scores[k] >= other; }) && scores[k] > 0;
+  };
+  std::optional<built_element> chosen;
+  for (unsigned k = 0; k < tried.size() && !chosen; ++k)
+    if (is_best(k)) chosen = std::exchange(tried[k], std::nullopt);
+  for (const auto& other : tried)
+    if (other) site.kernel.remove_nodes(other->new_nodes);
+  return chosen;
 }
 
 void element_selector::index_new_nodes(id_span nodes) {
-  for (node_id node : nodes) workshop_->builder.search.index_new_node(node);
+  for (node_id node : nodes) workshop_->search.index_new_node(node);
 }
 
 }  // namespace quor::brickwork

@@ -27,8 +27,12 @@ public:
     for (unsigned corner = 0; corner < 4; ++corner)
       if (!rests_on(corner) && !rests_on(corner + 3)) add_averaged_top(corner);
 
-    const double flatness = base_.wants_flat_faces() ? least_flatness() : 0;
-    if (!(flatness > plane_flatness)) return added_;
+    // A lateral face that is not plane, in the choice so far or here, leaves nothing to continue.
+    const double flatness = choice_.wants_flat_faces() ? least_flatness() : 0;
+    if (!(flatness > plane_flatness)) {
+      choice_.give_up_flat_faces();
+      return added_;
+    }
     least_radius_ = ball_factor + (fallback_floor - ball_factor) * 10 * (flatness - plane_flatness);
     for (unsigned side = 0; side < 4; ++side) {
       if (!rests_on(side) || rests_on(side + 3)) continue;
@@ -86,14 +90,17 @@ private:
     }
     if (count == 0) return;
 
-    auto candidate = score_corner_point(corner, {sum.position / count, sum.size / count}, ball_factor);
+    const sized_point mean{sum.position / count, sum.size / count};
+    if (!builder_.has_room_for(mean, base_.tag(), builder_.near_nodes, ball_factor)) return;
+    auto candidate = score_corner_point(corner, mean);
     if (!candidate) return;
     candidate->is_node_mean = true;
     builder_.pools[corner].drop_if([](const candidate_point& x) { return x.is_node_mean; });
     add(corner, *candidate);
   }
 
-  /// Moves the upright edges of the one lateral face across the base. Both tops are added, or neither.
+  /// Moves the upright edges of the one lateral face across the base. Both tops are added, or neither; both are
+  /// located before either is weighed.
   void add_translated_tops(unsigned side) {
     const double shortest_across =
         std::min({distance(top_point(side), top_point(side + 1)), distance(base_point(side), base_point(side + 1)),
@@ -101,13 +108,17 @@ private:
     const auto translated = [&](unsigned from, unsigned to) {
       const vec3 upright = top_point(from) - base_point(from);
       const double shortest = std::min({shortest_across, norm(upright), distance(base_point(from), base_point(to))});
-      return plane_candidate(to % 4, base_point(to) + upright, shortest);
+      return plane_point(base_point(to) + upright, shortest);
     };
     const auto first = translated(side + 1, side + 2);
-    const auto second = first ? translated(side, side + 3) : std::nullopt;
+    if (!first) return;
+    const auto second = translated(side, side + 3);
     if (!second) return;
-    add((side + 2) % 4, *first);
-    add((side + 3) % 4, *second);
+    const auto first_top = score_corner_point((side + 2) % 4, *first);
+    const auto second_top = score_corner_point((side + 3) % 4, *second);
+    if (!first_top || !second_top) return;
+    add((side + 2) % 4, *first_top);
+    add((side + 3) % 4, *second_top);
   }
 
   /// The point that makes the three faces at the only free top plane.
@@ -117,20 +128,23 @@ private:
     const double shortest =
         std::min({distance(top_point(corner + 1), position), distance(top_point(corner + 3), position),
                   distance(base_point(corner), position)});
-    if (const auto candidate = plane_candidate(corner, position, shortest)) add(corner, *candidate);
+    const auto point = plane_point(position, shortest);
+    if (!point) return;
+    if (const auto candidate = score_corner_point(corner, *point)) add(corner, *candidate);
   }
 
-  /// Such a top may come closer to other nodes than usual where the hexahedron is itself short of the size.
-  std::optional<candidate_point> plane_candidate(unsigned corner, const vec3& position, double shortest_edge) {
+  /// The position with its size, if a node could be made there. Such a top may come closer to other nodes than usual
+  /// where the hexahedron is itself short of the size.
+  std::optional<sized_point> plane_point(const vec3& position, double shortest_edge) {
     const auto size = site_.kernel.walker().size_at_point_chain(position);
     if (!size) return std::nullopt;
     const double radius = std::max(least_radius_, ball_factor * std::min(1.0, shortest_edge / *size));
-    return score_corner_point(corner, {position, *size}, radius);
+    if (!builder_.has_room_for({position, *size}, base_.tag(), builder_.near_nodes, radius)) return std::nullopt;
+    return sized_point{position, *size};
   }
 
-  /// Weighs a position as the pool of its corner was. Nothing if it is unfit, or a node lies within `radius`.
-  std::optional<candidate_point> score_corner_point(unsigned corner, const sized_point& point, double radius) {
-    if (!builder_.search.has_room_for(point, base_.tag(), builder_.near_nodes, radius)) return std::nullopt;
+  /// Weighs a position as the pool of its corner was. Nothing if it is unfit.
+  std::optional<candidate_point> score_corner_point(unsigned corner, const sized_point& point) {
     candidate_pool& pool = builder_.scratch;
     pool.clear();
     pool.push_candidate_point({.weight = node_point_weight, .point = point});

@@ -18,15 +18,15 @@ bool erase(static_vector<id_type, 4>& items, id_type item) {
 }  // namespace
 
 top_choice::top_choice(element_builder& builder, const base_face& base, footing above)
-    : builder_(builder), base_(base), above_(above), pools_(builder.open_pools) {}
+    : builder_(builder), base_(base), above_(above), pools_(builder.open_pools), flat_(base.wants_flat_faces()) {}
 
 top_choice::~top_choice() {
   for (node_id node : new_nodes_) base_.site().kernel.free_node(node);
 }
 
 bool top_choice::choose_top_nodes() {
+  keep_face_nodes();
   pools_ = builder_.pools;
-  flat_ = base_.wants_flat_faces();
 
   const face kept_tops = std::exchange(tops_, face{no_id, no_id, no_id, no_id});
   bool all_suit = true;
@@ -45,9 +45,7 @@ bool top_choice::choose_top_nodes() {
 }
 
 void top_choice::reopen(unsigned index) {
-  if (!erase(order_, index)) return;
-  const node_id top = std::exchange(tops_[index], no_id);
-  if (erase(new_nodes_, top)) base_.site().kernel.free_node(top);
+  if (erase(order_, index)) tops_[index] = no_id;
 }
 
 bool top_choice::reopen_all_but_last() {
@@ -59,6 +57,19 @@ bool top_choice::reopen_all_but_last() {
 std::optional<built_element> top_choice::finish(const std::optional<shaped_element>& shaped, const face& element_tops) {
   if (!shaped) return std::nullopt;
   return built_element{shaped->nodes, element_tops, std::exchange(new_nodes_, {}), shaped->quality};
+}
+
+/// The nodes made for tops that have since been reopened go back to the kernel in the order of their ids, and those of
+/// the tops that stay keep that order.
+void top_choice::keep_face_nodes() {
+  std::ranges::sort(new_nodes_);
+  static_vector<node_id, 4> kept;
+  for (node_id node : new_nodes_)
+    if (has_node(tops_, node))
+      kept.push_back(node);
+    else
+      base_.site().kernel.remove_node(node);
+  new_nodes_ = kept;
 }
 
 /// A top that was made for this element is in no pool; any proposed position stands in for it.

@@ -21,11 +21,16 @@ public:
   const face& tops() const { return tops_; }
   unsigned first_fixed() const { return order_.front(); }
 
+  /// Whether the quadrangles of the element should be plane: the base is, and so is every lateral face fixed so far.
+  /// Once clear, it stays clear for every later choice on this base.
+  bool wants_flat_faces() const { return flat_; }
+  void give_up_flat_faces() { flat_ = false; }
+
   /// Keeps the tops that are fixed, in their order, and chooses the others. False when a pool runs dry, or a top that
   /// was kept no longer suits the ones before it. `builder.pools` is left as it is.
   bool choose_top_nodes();
 
-  /// Makes the next choice fix this top anew.
+  /// Makes the next choice fix this top anew. A node made for it stays in the kernel until that choice starts.
   void reopen(unsigned index);
 
   /// The first top was chosen blindly and the last with all others known: this keeps only the last.
@@ -37,6 +42,7 @@ public:
 
 private:
   unsigned top_count() const { return above_ == footing::side ? 2 : base_.corner_count(); }
+  void keep_face_nodes();
   bool still_suits(unsigned index, node_id top) const;
   void drop_unpaired_sides();
   std::optional<unsigned> most_attractive() const;
@@ -48,7 +54,7 @@ private:
   const base_face& base_;
   footing above_;
   top_pools& pools_;
-  bool flat_ = false;
+  bool flat_;
 
   face tops_{no_id, no_id, no_id, no_id};
   static_vector<unsigned, 4> order_;

@@ -8,6 +8,7 @@
 
 #include "geometry/quality.hpp"
 #include "layers/builders/top_choice.hpp"
+#include "layers/candidate_checks.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
@@ -56,9 +57,11 @@ struct scene {
   std::optional<base_face> prepare(build_kind kind = build_kind::trial) {
     points.corner_points.resize(4);
     working_front.add_faces(front);
-    builder.emplace(site);
+    builder.reset();
+    search.emplace(site);
+    builder.emplace(*search);
     for (node_id node : nodes)
-      if (!has_node(base, node)) builder->search.index_new_node(node);
+      if (!has_node(base, node)) search->index_new_node(node);
     return base_face::prepare_base_face(site, 0, tag, kind);
   }
 
@@ -86,6 +89,7 @@ struct scene {
   tag_type tag = 0;
   face base{no_id, no_id, no_id, no_id};
   id_list nodes;
+  std::optional<candidate_search> search;
   std::optional<element_builder> builder;
 };
 
@@ -149,6 +153,51 @@ TEST(ElementBuilder, ProposesNoNodeInAnotherSubdomainOrInFormedSpace) {
       EXPECT_FALSE(s->build(c.function));
     }
   }
+}
+
+/// A builder's generator carries its walks from build to build, so each location must draw on it the same way.
+TEST(ElementBuilder, LocatesAProposedPositionBeforeLookingForNodesNearIt) {
+  scene s(square);
+  const node_id near = s.add_node({0.5, 0.5, 1});
+  for (bool crowded : {false, true}) {
+    mersenne_twister random, fresh;
+    const id_list near_nodes = crowded ? id_list{near} : id_list{};
+    EXPECT_EQ(
+        locate_candidate_point(s.kernel, random, {{0.5, 0.5, 1.2}, 1}, s.tag, near_nodes, ball_factor).has_value(),
+        !crowded);
+    EXPECT_NE(random.next(), fresh.next()) << "the walk has drawn on the generator";
+  }
+}
+
+TEST(ElementBuilder, LocatesItsProposalsAnewAtEveryBuild) {
+  scene s(square);
+  s.propose_above_base();
+  const base_face base = s.prepare().value();
+  std::vector<std::uint32_t> draws;
+  for (unsigned k = 0; k < 2; ++k) {
+    const built_element built = build_h8_on_quad(*s.builder, base).value();
+    s.kernel.remove_nodes(built.new_nodes);
+    draws.push_back(mersenne_twister(s.builder->random).next());
+  }
+  EXPECT_NE(draws[0], draws[1]);
+}
+
+/// Builders of other kinds share the search, but their walks leave this builder's sequence as it would be alone.
+TEST(ElementBuilder, DrawsOnAGeneratorOfItsOwn) {
+  std::vector<std::uint32_t> draws;
+  for (bool others_first : {false, true}) {
+    scene s(square);
+    s.propose_above_base();
+    const base_face base = s.prepare().value();
+    if (others_first) {
+      element_builder pyramids(*s.search);
+      s.kernel.remove_nodes(build_p5_on_quad(pyramids, base).value().new_nodes);
+      EXPECT_NE(mersenne_twister(pyramids.random).next(), mersenne_twister().next());
+    }
+    s.kernel.remove_nodes(build_h8_on_quad(*s.builder, base).value().new_nodes);
+    draws.push_back(mersenne_twister(s.builder->random).next());
+  }
+  EXPECT_EQ(draws[0], draws[1]);
 }
 
 TEST(ElementBuilder, FreesTheNodesOfAnElementThatItCannotFinish) {
@@ -270,6 +319,35 @@ TEST(HexahedronBuilder, ContinuesPlaneLateralFacesWhenLayersAreToBeRegular) {
       }
 }
 
+/// The only walks are those of the wall's translated tops: the first is located, but a node on its way from corner 2
+/// leaves it no weight, and the second is still located before either is weighed.
+TEST(HexahedronBuilder, LocatesBothTranslatedTopsBeforeWeighingThem) {
+  constexpr vec3 slant{0.2, 0.1, 0.9};
+  scene s(square);
+  s.site.layer_nodes = true;
+  const node_id first = s.add_node_above(0, slant), second = s.add_node_above(1, slant);
+  s.working_front.add_face({s.base[1], s.base[0], first, second});
+  s.add_node_above(2, 0.3 * slant);
+
+  EXPECT_FALSE(s.build(build_h8_on_quad));
+  mersenne_twister walks;
+  for (unsigned corner : {2U, 3U}) s.kernel.locator.locate_point(square[corner] + slant, walks);
+  EXPECT_EQ(mersenne_twister(s.builder->random).next(), walks.next());
+}
+
+/// The first choice fixes the tops of the wall, then a node above corner 2 that makes the next lateral face warped, and
+/// finds nothing for corner 3. Translating the wall would give a cube, but the element has given up plane faces.
+TEST(HexahedronBuilder, ContinuesNoLateralFaceOnceItsChoiceHasMadeAWarpedOne) {
+  for (bool warped : {false, true}) {
+    scene s(square);
+    s.site.layer_nodes = true;
+    const node_id first = s.add_node_above(0), second = s.add_node_above(1);
+    s.working_front.add_face({s.base[1], s.base[0], first, second});
+    if (warped) s.add_node({1.6, 1, 0.8});
+    EXPECT_EQ(s.build(build_h8_on_quad).has_value(), !warped);
+  }
+}
+
 TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
   for (build_kind kind : {build_kind::trial, build_kind::commit}) {
     scene s(square);
@@ -284,6 +362,39 @@ TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
     EXPECT_LT(s.distance_of(built.tops[2], {1, y, 1}), 1e-12);
     EXPECT_LT(s.distance_of(built.tops[3], {0, y, 1}), 1e-12);
   }
+}
+
+/// The wall leans, so the first choice gives up plane faces as it fixes the wall's tops. The later choices must not
+/// take them up again: corner 3 then takes the mean of the layer points, not its corner point, which would make the
+/// face over side 2 plane.
+TEST(HexahedronBuilder, GivesUpPlaneFacesForAllItsChoicesOnceOneIsWarped) {
+  scene s(square);
+  s.site.layer_nodes = true;
+  s.propose_above_base({0, 0.2, 1});
+  const node_id first = s.add_node_above(0), second = s.add_node_above(1, {0, 0.3, 1});
+  s.front.add_face({s.base[1], s.base[0], first, second});
+  s.propose_for_node(first, {0, 0.8, 1});
+  s.propose_for_node(second, {1, 0.8, 1});
+
+  const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
+  EXPECT_LT(s.distance_of(built.tops[3], {0, 1, 1}), 1e-12);
+}
+
+/// The first choice makes tops 2 and 3, which the wall's averaged points reopen; the second choice makes them again,
+/// and the last keeps one of them and makes the other once more. Each time, the made nodes that are no longer tops go
+/// back to the kernel in the order of their ids as the next choice starts, and those kept stay first.
+TEST(HexahedronBuilder, GivesBackReopenedTopsInTheOrderOfTheirIdsAsItChoosesAgain) {
+  scene s(square);
+  s.propose_above_base({0, 0.2, 1});
+  const node_id first = s.add_node_above(0), second = s.add_node_above(1);
+  s.front.add_face({s.base[1], s.base[0], first, second});
+  s.propose_for_node(first, {0, 0.8, 1});
+  s.propose_for_node(second, {1, 0.8, 1});
+  const id_type made = s.kernel.node_count();
+
+  const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
+  EXPECT_EQ(built.tops, (face{first, second, made, made + 1}));
+  EXPECT_THAT(built.new_nodes, testing::ElementsAre(made, made + 1));
 }
 
 // ---- The frame

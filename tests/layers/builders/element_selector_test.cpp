@@ -104,6 +104,23 @@ TEST(ElementSelector, RepeatsATrialWithTheSameScoreAndWithoutAllocating) {
   EXPECT_EQ(first, second);
 }
 
+/// In the middle of a wall the hexahedron rests on its base alone and scores too little to be taken at once, so the
+/// wedge and the pyramid are tried with nodes of their own. The hexahedron wins, and the others give their nodes back
+/// only after all the tries, in the order of the tries: the wedge's two (the one that its second choice made last),
+/// then the pyramid's apex, which is a fresh node and no reused one.
+TEST(ElementSelector, ReleasesTheNodesOfTheLosingTriesAfterAllOfThem) {
+  hollow cube(make_block(shape::H8, 3));
+  face_id middle = 0;
+  while (centroid(cube.kernel.points(), nodes_of(cube.front[middle])) != vec3{1.5, 1.5, 0}) ++middle;
+  const id_type first_new = cube.kernel.node_count();
+  const built_element built = cube.selector->select_element(middle, build_kind::commit).value();
+  EXPECT_EQ(shape_of(built.nodes), shape::H8);
+  EXPECT_EQ(built.new_nodes.size(), 4U);
+  std::vector<node_id> made_next;
+  for (unsigned k = 0; k < 4; ++k) made_next.push_back(cube.kernel.add_node({1.5, 1.5, 1.5}, 1));
+  EXPECT_EQ(made_next, (std::vector<node_id>{first_new + 6, first_new + 4, first_new + 5, first_new + 7}));
+}
+
 TEST(ElementSelector, ScoresByTheFacesThatTheFrontHas) {
   const element hexahedron{0, 1, 2, 3, 4, 5, 6, 7}, wedge = wedge_record(0, 1, 2, 3, 4, 5);
   struct {
