@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/quality.hpp"
 #include "mesh/element_sets.hpp"
+#include "mesh/node_keys.hpp"
 
 namespace quor::brickwork {
 namespace {
@@ -127,12 +129,20 @@ bool wall_quad_builder::is_wall(const face& f) const {
   return mesh_.hard_input.is_hard_face(f) || (is_triangle(f) && wall_halves_.contains(as_triangle(f)));
 }
 
-/// False unless the outer faces at the diagonal are the two halves of the quadrangle and no wall lies inside.
+/// False unless the outer faces at the diagonal are the two halves of the quadrangle and no wall lies inside. The
+/// faces are walked bucket by bucket and along each chain, which orders the cavity, and with it the star's elements
+/// and which of equally bad faces the shell grows across.
 bool wall_quad_builder::collect_cavity(const wall_side& side) {
   constexpr unsigned stride = mixed_mesh::max_faces;
-  faces_.reset(stride * side.shell.size());
+  // The table keeps its 32 buckets however large the shell grows.
+  constexpr std::size_t expected_faces = 16;
+  const auto face_at = [&](id_type code) {
+    return element_face(mesh_.element(side.shell[code / stride]), code % stride);
+  };
+  faces_.reset(expected_faces);
   for (id_type i = 0; i < side.shell.size(); ++i)
-    if (!faces_.insert_faces(mesh_.element(side.shell[i]), i * stride)) return false;
+    for (unsigned k = 0, n = face_count(mesh_.element(side.shell[i])); k < n; ++k)
+      faces_.insert(node_tuple_hash(face_at(i * stride + k)), i * stride + k);
 
   const unsigned corner = *node_index(side.quad, side.diagonal[0]);
   const auto is_half = [&](const face& f, unsigned c) {
@@ -140,16 +150,30 @@ bool wall_quad_builder::collect_cavity(const wall_side& side) {
   };
   unsigned halves = 0;
   cavity_.clear();
-  for (const auto& [nodes, first, second] : faces_.entries()) {
-    if (second != no_id) {
-      if (is_wall(nodes)) return false;
-    } else if (!face_edge_index(nodes, side.diagonal)) {
-      cavity_.push_back({nodes, mesh_.neighbour(side.shell[first / stride], first % stride)});
-    } else {
-      if (!is_half(nodes, corner) && !is_half(nodes, corner + 2)) return false;
-      ++halves;
+  for (std::uint32_t bucket = 0; bucket < faces_.bucket_count(); ++bucket)
+    for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = faces_.next(at)) {
+      if (faces_.value(at) == no_id) continue;
+      const id_type code = faces_.value(at);
+      const face nodes = face_at(code);
+      // Two elements of the shell on one side of a face, or three on one face, make no cavity.
+      std::optional<open_hash_table::position> twin;
+      for (auto later = faces_.next(at); later != open_hash_table::chain_end; later = faces_.next(later)) {
+        if (faces_.value(later) == no_id) continue;
+        const int order = compare_tri_or_quad(nodes, face_at(faces_.value(later)));
+        if (order == 0) continue;
+        if (order > 0 || twin) return false;
+        twin = later;
+      }
+      if (twin) {
+        faces_.erase(*twin);
+        if (is_wall(nodes)) return false;
+      } else if (!face_edge_index(nodes, side.diagonal)) {
+        cavity_.push_back({nodes, mesh_.neighbour(side.shell[code / stride], code % stride)});
+      } else {
+        if (!is_half(nodes, corner) && !is_half(nodes, corner + 2)) return false;
+        ++halves;
+      }
     }
-  }
   cavity_.push_back({side.quad, no_id});
   return halves == 2;
 }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/open_hash_table.hpp"
 #include "hexdom/wall_faces.hpp"
-#include "mesh/face_hash.hpp"
 #include "mesh/mixed_mesh.hpp"
 #include "optim/analytic_centre.hpp"
 
@@ -56,7 +56,7 @@ private:
   triangle_set wall_halves_;
 
   std::vector<cavity_face> cavity_;  ///< The outer faces of the shell, with the wall quadrangle last.
-  face_hash<face> faces_;
+  open_hash_table faces_;            ///< The faces of the shell, by element * 6 + local face.
   std::vector<triangle> triangles_;
   static constexpr double centring_tolerance = 1e-4;
   analytic_centre centring_{centring_tolerance};

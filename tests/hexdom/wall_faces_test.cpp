@@ -8,6 +8,7 @@
 
 #include "core/diagnostics.hpp"
 #include "geometry/primitives.hpp"
+#include "hexdom/wall_quad_builder.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
@@ -250,6 +251,28 @@ TEST_F(WallFaces, TheCavityGrowsPastALowRoofOnlyInAConformalMesh) {
   load(given, {square});
   mesh.hard_input.add_hard_edge({4, 5});
   expect_refusal(demanding);
+}
+
+TEST_F(WallFaces, AStarListsTheCavityBucketByBucketWithTheWallLast) {
+  // The walk over a table of 32 buckets orders the cavity, whatever the size of the shell.
+  const auto bucket_of = [](const element& e) {
+    const bool is_tet = shape_of(e) == shape::T4;
+    return node_tuple_hash(face{e[0], e[1], e[2], is_tet ? no_id : e[3]}) % 32;
+  };
+  for (const std::vector<vec3>& above :
+       {two_above, std::vector<vec3>{{0.9, 0.3, 0.6}, {0.6, 0.6, 0.9}, {0.3, 0.9, 0.6}}}) {
+    load(fan(above), {square});
+    wall_side side{.quad = square, .diagonal = {0, 2}, .shell = {}};
+    for (element_id e = 0; e < mesh.element_count(); ++e) side.shell.push_back(e);
+    wall_quad_builder builder(mesh, lenient, true);
+    std::vector<element> star;
+    std::optional<trial_node<mixed_mesh>> centre;
+    ASSERT_TRUE(builder.enforce_wall_quad(side, {}, star, centre));
+    ASSERT_EQ(star.size(), above.size() * 2 + 3);
+    EXPECT_EQ(star.back(), pyramid_record(0, 1, 2, 3, centre->id()));
+    star.pop_back();
+    EXPECT_TRUE(std::ranges::is_sorted(star, {}, bucket_of)) << testing::PrintToString(star);
+  }
 }
 
 TEST_F(WallFaces, RefusesToLoseAHardEdgeATagOrQuality) {
