@@ -13,6 +13,7 @@ namespace quor::brickwork {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 /// Offers the given points, one in each wave.
 struct listed_points : layer_generator {
@@ -244,6 +245,26 @@ TEST(CopyTetResults, MapsTheCodesAndNeverDropsAnInterruption) {
     EXPECT_EQ(data.error_code, c.public_error);
     EXPECT_EQ(data.warning_code, c.public_warning);
   }
+}
+
+// The name and message are always those of the code that the caller is left with.
+TEST(CopyTetResults, KeepsTheCallersWarningWithItsNameUnlessAnErrorComes) {
+  tet_step_data quiet, warned, failed;
+  raise_warning(warned, tet_warnings::faces_outside);
+  raise_error(failed, tet_errors::edge_conflict);
+  for (const tet_step_data* result : {&quiet, &warned}) {
+    run_data data;
+    raise_warning(data, warnings::wall_quads_discarded);
+    copy_tet_results(*result, data);
+    EXPECT_EQ(data.warning_code, warnings::wall_quads_discarded.code);
+    EXPECT_STREQ(data.error_name, "FACE Q DISCARDED");
+    EXPECT_THAT(data.error_msg, HasSubstr("Wall quad(s) could not be enforced."));
+  }
+  run_data data;
+  raise_warning(data, warnings::wall_quads_discarded);
+  copy_tet_results(failed, data);
+  EXPECT_EQ(data.error_code, tet_errors::edge_conflict.code);
+  EXPECT_STREQ(data.error_name, "EDGE ERROR");
 }
 
 }  // namespace
