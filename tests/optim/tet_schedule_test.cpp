@@ -54,15 +54,21 @@ TEST(TetSchedule, PassesTakeMoreAndMoreElements) {
 plain_mesh make_needles(unsigned n) { return make_spindle(n, 20); }
 
 TEST(TetSchedule, TheSecondCallRescuesThePoorestTetrahedraWithTheLargestRing) {
-  // Only the second call removes a ring of six, and it takes tetrahedra of up to 0.01 times the pass, at most 0.05.
-  for (const auto& [first_pass, tets] : {std::pair(1U, 6U), std::pair(4U, 8U)}) {
-    tet_bench bench(make_needles(6));
-    regularize_th4_passes(bench.opt, {.passes = first_pass,
-                                      .relocate_worst = false,
-                                      .insert_nodes = false,
-                                      .collapse_edges = false,
-                                      .first_pass = first_pass});
-    EXPECT_EQ(inside_elements(bench.mesh).size(), tets) << first_pass;
+  // Only the second call removes a ring of six. It takes tetrahedra of up to 0.01 times the pass, at most 0.05, and
+  // wants each new one better than 1 + 1 / pass times the worst: removing the axis raises the quality 1.59 times. The
+  // needles have quality 0.0088 at a height of 80, 0.035 at 20 and 0.059 at 12.
+  struct rescue_case {
+    unsigned pass;
+    double height;
+    unsigned tets;
+  };
+  for (const auto& [pass, height, tets] : {rescue_case{1, 80, 6}, rescue_case{2, 80, 8}, rescue_case{3, 20, 6},
+                                           rescue_case{4, 20, 8}, rescue_case{10, 12, 6}}) {
+    tet_bench bench(make_spindle(6, height));
+    regularize_th4_passes(
+        bench.opt,
+        {.passes = pass, .relocate_worst = false, .insert_nodes = false, .collapse_edges = false, .first_pass = pass});
+    EXPECT_EQ(inside_elements(bench.mesh).size(), tets) << pass << " " << height;
     EXPECT_TRUE(bench.is_sound());
   }
 }
