@@ -141,6 +141,29 @@ TEST(TetSchedule, RefinesPoorTetrahedraWhoseNodesAreAllHard) {
   }
 }
 
+TEST(TetSchedule, RefinesTheGoodNeighboursOfTetrahedraThatTheSecondCallLeavesPoor) {
+  // With one needle frozen, for the optimiser and for insertion, no operator and no node on the axis reaches the
+  // others. From pass 4 on the second call takes them, and the refinement then puts nodes into their neighbours; in
+  // pass 1 it takes none of them.
+  for (const auto& [pass, added] : {std::pair(1U, 0U), std::pair(4U, 3U)}) {
+    tet_bench bench(make_needles(7), {.size = 40, .hard_boundary = false});
+    bit_vector frozen;
+    frozen.set(3);
+    bench.opt.outside_elements = &frozen;
+    bench.store.frozen_tets = &frozen;
+    bench.opt.budget = node_budget(3);
+    const id_type nodes = bench.mesh.node_count();
+    const tet needle = bench.mesh.element(3);
+    regularize_th4_passes(
+        bench.opt,
+        {.passes = pass, .relocate_worst = false, .collapse_edges = false, .remove_edges = false, .first_pass = pass});
+    EXPECT_EQ(bench.mesh.node_count(), nodes + added) << pass;
+    EXPECT_TRUE(bench.mesh.is_live(3));
+    EXPECT_EQ(bench.mesh.element(3), needle);
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
 TEST(TetSchedule, RaisesTheWorstQualityOfAPoorMesh) {
   for (id_type budget : {0U, node_budget::unlimited}) {
     poor_bench bench;
