@@ -141,6 +141,28 @@ TEST(TetSchedule, RefinesPoorTetrahedraWhoseNodesAreAllHard) {
   }
 }
 
+TEST(TetSchedule, RefinesTheLongestEdgeOfTetrahedraThatTheSecondCallLeavesPoor) {
+  // Halving the axis of needles of height 80 only doubles their quality of 0.0083, which the second call of pass 1
+  // refuses; the refinement puts the node on the axis all the same, and holds it for the next sub-iteration. Needles
+  // of height 60, of quality 0.011, are not taken at all.
+  for (const auto& [height, added] : {std::pair(80.0, 1U), std::pair(60.0, 0U)}) {
+    tet_bench bench(make_spindle(7, height), {.size = 2 * height, .hard_boundary = false});
+    held_watch watch{.opt = nullptr, .first_new = bench.mesh.node_count(), .interrupt = false};
+    root_context context({.interrupt_hdl = &held_watch::check, .pass_thru = &watch});
+    optimiser_th4 opt(bench.store, context);
+    watch.opt = &opt;
+    opt.budget = node_budget(3);
+    regularize_th4_passes(opt,
+                          {.exponent = 0.6, .relocate_worst = false, .collapse_edges = false, .remove_edges = false});
+    ASSERT_EQ(bench.mesh.node_count(), watch.first_new + added) << height;
+    if (added != 0) {
+      EXPECT_LT(norm(bench.mesh.point(watch.first_new)), 1e-9);
+    }
+    EXPECT_EQ(watch.held, added != 0) << height;
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
 TEST(TetSchedule, RefinesTheGoodNeighboursOfTetrahedraThatTheSecondCallLeavesPoor) {
   // With one needle frozen, for the optimiser and for insertion, no operator and no node on the axis reaches the
   // others. From pass 4 on the second call takes them, and the refinement then puts nodes into their neighbours; in
