@@ -54,15 +54,21 @@ TEST(TetSchedule, PassesTakeMoreAndMoreElements) {
 plain_mesh make_needles(unsigned n) { return make_spindle(n, 20); }
 
 TEST(TetSchedule, TheSecondCallRescuesThePoorestTetrahedraWithTheLargestRing) {
-  // Only the second call removes a ring of six, and it takes tetrahedra of up to 0.01 times the pass, at most 0.05.
-  for (const auto& [first_pass, tets] : {std::pair(1U, 6U), std::pair(4U, 8U)}) {
-    tet_bench bench(make_needles(6));
-    regularize_th4_passes(bench.opt, {.passes = first_pass,
-                                      .relocate_worst = false,
-                                      .insert_nodes = false,
-                                      .collapse_edges = false,
-                                      .first_pass = first_pass});
-    EXPECT_EQ(inside_elements(bench.mesh).size(), tets) << first_pass;
+  // Only the second call removes a ring of six. It takes tetrahedra of up to 0.01 times the pass, at most 0.05, and
+  // wants each new one better than 1 + 1 / pass times the worst: removing the axis raises the quality 1.59 times. The
+  // needles have quality 0.0088 at a height of 80, 0.035 at 20 and 0.059 at 12.
+  struct rescue_case {
+    unsigned pass;
+    double height;
+    unsigned tets;
+  };
+  for (const auto& [pass, height, tets] : {rescue_case{1, 80, 6}, rescue_case{2, 80, 8}, rescue_case{3, 20, 6},
+                                           rescue_case{4, 20, 8}, rescue_case{10, 12, 6}}) {
+    tet_bench bench(make_spindle(6, height));
+    regularize_th4_passes(
+        bench.opt,
+        {.passes = pass, .relocate_worst = false, .insert_nodes = false, .collapse_edges = false, .first_pass = pass});
+    EXPECT_EQ(inside_elements(bench.mesh).size(), tets) << pass << " " << height;
     EXPECT_TRUE(bench.is_sound());
   }
 }
@@ -131,6 +137,51 @@ TEST(TetSchedule, RefinesPoorTetrahedraWhoseNodesAreAllHard) {
     regularize_th4_passes(bench.opt,
                           {.exponent = 0.6, .relocate_worst = false, .collapse_edges = false, .remove_edges = false});
     EXPECT_EQ(bench.mesh.node_count(), nodes + added) << height << hard_boundary;
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+TEST(TetSchedule, RefinesTheLongestEdgeOfTetrahedraThatTheSecondCallLeavesPoor) {
+  // Halving the axis of needles of height 80 only doubles their quality of 0.0083, which the second call of pass 1
+  // refuses; the refinement puts the node on the axis all the same, and holds it for the next sub-iteration. Needles
+  // of height 60, of quality 0.011, are not taken at all.
+  for (const auto& [height, added] : {std::pair(80.0, 1U), std::pair(60.0, 0U)}) {
+    tet_bench bench(make_spindle(7, height), {.size = 2 * height, .hard_boundary = false});
+    held_watch watch{.opt = nullptr, .first_new = bench.mesh.node_count(), .interrupt = false};
+    root_context context({.interrupt_hdl = &held_watch::check, .pass_thru = &watch});
+    optimiser_th4 opt(bench.store, context);
+    watch.opt = &opt;
+    opt.budget = node_budget(3);
+    regularize_th4_passes(opt,
+                          {.exponent = 0.6, .relocate_worst = false, .collapse_edges = false, .remove_edges = false});
+    ASSERT_EQ(bench.mesh.node_count(), watch.first_new + added) << height;
+    if (added != 0) {
+      EXPECT_LT(norm(bench.mesh.point(watch.first_new)), 1e-9);
+    }
+    EXPECT_EQ(watch.held, added != 0) << height;
+    EXPECT_TRUE(bench.is_sound());
+  }
+}
+
+TEST(TetSchedule, RefinesTheGoodNeighboursOfTetrahedraThatTheSecondCallLeavesPoor) {
+  // With one needle frozen, for the optimiser and for insertion, no operator and no node on the axis reaches the
+  // others. From pass 4 on the second call takes them, and the refinement then puts nodes into their neighbours; in
+  // pass 1 it takes none of them.
+  for (const auto& [pass, added] : {std::pair(1U, 0U), std::pair(4U, 3U)}) {
+    tet_bench bench(make_needles(7), {.size = 40, .hard_boundary = false});
+    bit_vector frozen;
+    frozen.set(3);
+    bench.opt.outside_elements = &frozen;
+    bench.store.frozen_tets = &frozen;
+    bench.opt.budget = node_budget(3);
+    const id_type nodes = bench.mesh.node_count();
+    const tet needle = bench.mesh.element(3);
+    regularize_th4_passes(
+        bench.opt,
+        {.passes = pass, .relocate_worst = false, .collapse_edges = false, .remove_edges = false, .first_pass = pass});
+    EXPECT_EQ(bench.mesh.node_count(), nodes + added) << pass;
+    EXPECT_TRUE(bench.mesh.is_live(3));
+    EXPECT_EQ(bench.mesh.element(3), needle);
     EXPECT_TRUE(bench.is_sound());
   }
 }
