@@ -38,7 +38,9 @@ inline double metric_length_ratio(const vec3& p, const vec3& q, double size_p, d
                                   length_form form = length_form::plain) {
   const double length = distance(p, q), size = log_mean_size(size_p, size_q);
   if (!(size > 0)) return 0;
-  return form == length_form::folded && length > size ? size / length : length / size;
+  // The inverse of the rounded ratio, which need not be size over length to the last bit.
+  const double ratio = length / size;
+  return form == length_form::folded && ratio > 1 ? 1 / ratio : ratio;
 }
 
 inline double metric_edge_length(size_span sizes, point_span points, node_id a, node_id b,

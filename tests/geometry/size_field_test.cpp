@@ -29,6 +29,12 @@ TEST(MetricLength, FoldsLongEdgesAndGivesZeroWithoutASize) {
   EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, 0, -DBL_MAX));
   for (length_form form : {length_form::plain, length_form::folded})
     EXPECT_EQ(metric_edge_length(sizes, points, 0, 3, form), 0);
+
+  // A long edge folds to the inverse of its ratio as that is rounded: here 1 / 10, where 0.3 / 3 is a little less.
+  const std::vector<vec3> long_edge{{0, 0, 0}, {3, 0, 0}};
+  const std::vector<double> small_sizes{0.3, 0.3};
+  EXPECT_EQ(metric_edge_length(small_sizes, long_edge, 0, 1, length_form::folded),
+            1 / metric_edge_length(small_sizes, long_edge, 0, 1));
 }
 
 TEST(MetricLength, TheProgressionPointDividesTheMetricLengthAsAsked) {

@@ -131,7 +131,8 @@ void candidate_passes::quad_face_weight_pass(const triangle& others) {
 
 void candidate_passes::face_penalty_pass(const facing& reference, const edge& side) {
   const vec3 &a = point(side[0]), &b = point(side[1]);
-  const vec3 upright_normal = normalised(cross(reference.normal, b - a));
+  // From the reference face's own normal, not its unit one: the two round differently.
+  const vec3 upright_normal = normalised(cross(face_normal(site_.kernel.points(), reference.nodes), b - a));
   pool_.reweigh([&](const candidate_point& x) {
     if (is_node_of(reference.nodes, x)) return 1.0;
     return rise_factor(dot(normalised(triangle_normal(b, a, x.point.position)), upright_normal));

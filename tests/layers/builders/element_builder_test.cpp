@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/quality.hpp"
+#include "layers/builders/candidate_passes.hpp"
 #include "layers/builders/top_choice.hpp"
 #include "layers/candidate_checks.hpp"
 #include "support/blocks.hpp"
@@ -415,6 +416,27 @@ TEST(TopChoice, ServesASingleCandidateFirstAndThenTheHeaviest) {
     ASSERT_TRUE(choice.choose_top_nodes());
     EXPECT_EQ(choice.first_fixed(), c.first);
   }
+}
+
+/// The side of a wedge's triangle must rise from a reference face, seen across the side that they share. That rise is
+/// measured against the normal that the reference face's diagonals give, before it is made a unit vector: on a tilted
+/// face the two ways round differ in the last bits.
+TEST(CandidatePasses, MeasuresTheRiseOfATriangleAgainstTheReferenceFacesOwnNormal) {
+  scene s({{0, 0, 0}, {1, 0, 0.1}, {1, 1, 0.4}, {0, 1, 0.3}});
+  const base_face base = s.prepare().value();
+  const vec3 apex{0.5, 0.5, 1};
+  candidate_pool pool;
+  pool.push_candidate_point({.weight = 1, .point = {apex, 1}});
+  const edge side = face_side(base.nodes(), 0);
+  candidate_passes(base, pool).face_penalty_pass(base.own_facing(), side);
+
+  const point_span points = s.kernel.points();
+  const vec3 &a = points[side[0]], &b = points[side[1]];
+  const vec3 upright = normalised(cross(cross(points[s.base[2]] - a, points[s.base[3]] - b), b - a));
+  const double sine = dot(normalised(triangle_normal(b, a, apex)), upright);
+  const double rise = (sine - angle_tolerance_sin) * (1 / (1 - angle_tolerance_sin));
+  ASSERT_EQ(pool.size(), 1U);
+  EXPECT_EQ(pool.begin()->weight, std::pow(rise, 2 * s.site.layer_weight));
 }
 
 TEST(BaseFace, SortsTheFacesBesideItByTheirAngle) {
