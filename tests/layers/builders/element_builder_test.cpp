@@ -55,6 +55,17 @@ struct scene {
     points.node_points.emplace_back(sized_point{position, 1});
   }
 
+  /// Proposes points 0.2 along y above the base, and raises a wall of the front over side 0 whose top nodes propose
+  /// points 0.8 along y: a committed build averages the two. Gives the wall's top nodes, over corners 0 and 1.
+  std::pair<node_id, node_id> raise_wall(const vec3& second_offset = up) {
+    propose_above_base({0, 0.2, 1});
+    const node_id first = add_node_above(0), second = add_node_above(1, second_offset);
+    front.add_face({base[1], base[0], first, second});
+    propose_for_node(first, {0, 0.8, 1});
+    propose_for_node(second, {1, 0.8, 1});
+    return {first, second};
+  }
+
   std::optional<base_face> prepare(build_kind kind = build_kind::trial) {
     points.corner_points.resize(4);
     working_front.add_faces(front);
@@ -352,11 +363,7 @@ TEST(HexahedronBuilder, ContinuesNoLateralFaceOnceItsChoiceHasMadeAWarpedOne) {
 TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
   for (build_kind kind : {build_kind::trial, build_kind::commit}) {
     scene s(square);
-    s.propose_above_base({0, 0.2, 1});
-    const node_id first = s.add_node_above(0), second = s.add_node_above(1);
-    s.front.add_face({s.base[1], s.base[0], first, second});
-    s.propose_for_node(first, {0, 0.8, 1});
-    s.propose_for_node(second, {1, 0.8, 1});
+    s.raise_wall();
 
     const built_element built = s.build(build_h8_on_quad, kind).value();
     const double y = kind == build_kind::commit ? 1 : 1.2;
@@ -371,11 +378,7 @@ TEST(HexahedronBuilder, AveragesItsLayerPointsWithThoseOfAWallWhenCommitted) {
 TEST(HexahedronBuilder, GivesUpPlaneFacesForAllItsChoicesOnceOneIsWarped) {
   scene s(square);
   s.site.layer_nodes = true;
-  s.propose_above_base({0, 0.2, 1});
-  const node_id first = s.add_node_above(0), second = s.add_node_above(1, {0, 0.3, 1});
-  s.front.add_face({s.base[1], s.base[0], first, second});
-  s.propose_for_node(first, {0, 0.8, 1});
-  s.propose_for_node(second, {1, 0.8, 1});
+  s.raise_wall({0, 0.3, 1});
 
   const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
   EXPECT_LT(s.distance_of(built.tops[3], {0, 1, 1}), 1e-12);
@@ -386,11 +389,7 @@ TEST(HexahedronBuilder, GivesUpPlaneFacesForAllItsChoicesOnceOneIsWarped) {
 /// back to the kernel in the order of their ids as the next choice starts, and those kept stay first.
 TEST(HexahedronBuilder, GivesBackReopenedTopsInTheOrderOfTheirIdsAsItChoosesAgain) {
   scene s(square);
-  s.propose_above_base({0, 0.2, 1});
-  const node_id first = s.add_node_above(0), second = s.add_node_above(1);
-  s.front.add_face({s.base[1], s.base[0], first, second});
-  s.propose_for_node(first, {0, 0.8, 1});
-  s.propose_for_node(second, {1, 0.8, 1});
+  const auto [first, second] = s.raise_wall();
   const id_type made = s.kernel.node_count();
 
   const built_element built = s.build(build_h8_on_quad, build_kind::commit).value();
