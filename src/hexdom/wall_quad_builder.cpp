@@ -87,8 +87,7 @@ std::optional<element> wall_quad_builder::merge_into_pyramid(const wall_side& si
   const node_id own_corner = mesh_.element(side.shell[0])[*shared];
   const unsigned from_first = *node_index(side.quad, side.diagonal[0]);
   const unsigned start = side.quad[(from_first + 1) % 4] == own_corner ? from_first : (from_first + 2) % 4;
-  const face& q = side.quad;
-  const element pyramid = pyramid_record(q[start], q[(start + 1) % 4], q[(start + 2) % 4], q[(start + 3) % 4], *apex);
+  const element pyramid = star_element(starting_at(side.quad, start), *apex);
   if (!is_good_enough(pyramid, mesh_.hard_input.is_hard_node(*apex))) return std::nullopt;
   return pyramid;
 }
