@@ -1,7 +1,6 @@
 // Values chained by bucket in one array of words, for passes whose order is the order of the buckets.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -25,8 +24,6 @@ public:
   /// Empties the table for about `expected` values: the least power of two buckets that is at least twice that.
   void reset(std::size_t expected) {
     const std::size_t buckets = std::bit_ceil(2 * expected);
-    words_.clear();
-    words_.reserve(2 * std::max(buckets, expected));
     words_.assign(2 * buckets, no_id);
     mask_ = static_cast<std::uint32_t>(buckets - 1);
   }
@@ -40,6 +37,7 @@ public:
       words_[last] = value;
       return;
     }
+    // Room for both words of the pair first, so that a failure appends neither.
     if (words_.size() + 2 > words_.capacity()) words_.reserve(2 * words_.size());
     const auto appended = static_cast<position>(words_.size());
     words_.push_back(value);
