@@ -150,14 +150,12 @@ bool wall_quad_builder::collect_cavity(const wall_side& side) {
   unsigned halves = 0;
   cavity_.clear();
   for (std::uint32_t bucket = 0; bucket < faces_.bucket_count(); ++bucket)
-    for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = faces_.next(at)) {
-      if (faces_.value(at) == no_id) continue;
+    for (auto at = faces_.first(bucket); at != open_hash_table::chain_end; at = faces_.next(at)) {
       const id_type code = faces_.value(at);
       const face nodes = face_at(code);
       // Two elements of the shell on one side of a face, or three on one face, make no cavity.
       std::optional<open_hash_table::position> twin;
       for (auto later = faces_.next(at); later != open_hash_table::chain_end; later = faces_.next(later)) {
-        if (faces_.value(later) == no_id) continue;
         const int order = compare_tri_or_quad(nodes, face_at(faces_.value(later)));
         if (order == 0) continue;
         if (order > 0 || twin) return false;
