@@ -1,7 +1,6 @@
 // Values chained by bucket in one array of words, for passes whose order is the order of the buckets.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -25,8 +24,6 @@ public:
   /// Empties the table for about `expected` values: the least power of two buckets that is at least twice that.
   void reset(std::size_t expected) {
     const std::size_t buckets = std::bit_ceil(2 * expected);
-    words_.clear();
-    words_.reserve(2 * std::max(buckets, expected));
     words_.assign(2 * buckets, no_id);
     mask_ = static_cast<std::uint32_t>(buckets - 1);
   }
@@ -40,22 +37,31 @@ public:
       words_[last] = value;
       return;
     }
+    // Room for both words of the pair first, so that a failure appends neither.
     if (words_.size() + 2 > words_.capacity()) words_.reserve(2 * words_.size());
     const auto appended = static_cast<position>(words_.size());
     words_.push_back(value);
     words_.push_back(no_id);
-    while (next(last) != chain_end) last = next(last);
+    while (step(last) != chain_end) last = step(last);
     words_[last + 1] = appended - last;
   }
 
-  // ---- Walking a chain: from `head(bucket)` by `next` until `chain_end`, skipping pairs whose value is `no_id`
+  // ---- Walking a chain: from `first(bucket)` by `next` until `chain_end`. Erased values are passed over, and
+  // erasing the value at hand, or a later one, leaves the walk going.
 
-  static position head(std::uint32_t bucket) { return 2 * bucket; }
-  position next(position at) const { return words_[at + 1] == no_id ? chain_end : at + words_[at + 1]; }
+  position first(std::uint32_t bucket) const { return live_from(head(bucket)); }
+  position next(position at) const { return live_from(step(at)); }
   id_type value(position at) const { return words_[at]; }
   void erase(position at) { words_[at] = no_id; }
 
 private:
+  static position head(std::uint32_t bucket) { return 2 * bucket; }
+  position step(position at) const { return words_[at + 1] == no_id ? chain_end : at + words_[at + 1]; }
+  position live_from(position at) const {
+    while (at != chain_end && words_[at] == no_id) at = step(at);
+    return at;
+  }
+
   std::vector<id_type> words_{no_id, no_id};
   std::uint32_t mask_ = 0;
 };

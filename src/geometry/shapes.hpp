@@ -186,6 +186,11 @@ constexpr auto faces_of(const solid auto& e) {
 constexpr triangle reversed(const triangle& t) { return {t[2], t[1], t[0]}; }
 constexpr face reversed(const face& f) { return {f[2], f[1], f[0], f[3]}; }
 
+/// The same quadrangle, listed from its node `k` on.
+constexpr face starting_at(const face& quad, unsigned k) {
+  return {quad[k % 4], quad[(k + 1) % 4], quad[(k + 2) % 4], quad[(k + 3) % 4]};
+}
+
 /// The half of a quadrangle that starts at its node `corner`. Corners c and c + 2 are the two halves of one split.
 constexpr triangle corner_triangle(const face& quad, unsigned corner) {
   return {quad[corner % 4], quad[(corner + 1) % 4], quad[(corner + 2) % 4]};

@@ -11,10 +11,6 @@ namespace {
 /// At most two tetrahedra on each face of a hexahedron.
 using piece_list = static_vector<element, 12>;
 
-constexpr face starting_at(const face& quad, unsigned k) {
-  return {quad[k % 4], quad[(k + 1) % 4], quad[(k + 2) % 4], quad[(k + 3) % 4]};
-}
-
 /// A quadrangle of the element, listed so that it is to be cut from its first node to its third.
 struct cut_face {
   unsigned local_face = 0;

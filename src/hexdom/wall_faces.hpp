@@ -19,7 +19,7 @@ struct wall_quad_limits {
 struct wall_report {
   id_type missing = 0;  ///< The wall quadrangles that are still no face.
   id_list elements;     ///< Those at their diagonals.
-  bool listed = false;  ///< False when the run had stopped, or a wall triangle was missing: no wall was looked at.
+  bool listed = false;  ///< False when the run had stopped, or a missing wall triangle ended the enforcement.
 };
 
 /// Appends the nodes that it creates. Does nothing in a run that has stopped.

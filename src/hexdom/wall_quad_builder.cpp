@@ -87,8 +87,7 @@ std::optional<element> wall_quad_builder::merge_into_pyramid(const wall_side& si
   const node_id own_corner = mesh_.element(side.shell[0])[*shared];
   const unsigned from_first = *node_index(side.quad, side.diagonal[0]);
   const unsigned start = side.quad[(from_first + 1) % 4] == own_corner ? from_first : (from_first + 2) % 4;
-  const face& q = side.quad;
-  const element pyramid = pyramid_record(q[start], q[(start + 1) % 4], q[(start + 2) % 4], q[(start + 3) % 4], *apex);
+  const element pyramid = star_element(starting_at(side.quad, start), *apex);
   if (!is_good_enough(pyramid, mesh_.hard_input.is_hard_node(*apex))) return std::nullopt;
   return pyramid;
 }
@@ -151,14 +150,12 @@ bool wall_quad_builder::collect_cavity(const wall_side& side) {
   unsigned halves = 0;
   cavity_.clear();
   for (std::uint32_t bucket = 0; bucket < faces_.bucket_count(); ++bucket)
-    for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = faces_.next(at)) {
-      if (faces_.value(at) == no_id) continue;
+    for (auto at = faces_.first(bucket); at != open_hash_table::chain_end; at = faces_.next(at)) {
       const id_type code = faces_.value(at);
       const face nodes = face_at(code);
       // Two elements of the shell on one side of a face, or three on one face, make no cavity.
       std::optional<open_hash_table::position> twin;
       for (auto later = faces_.next(at); later != open_hash_table::chain_end; later = faces_.next(later)) {
-        if (faces_.value(later) == no_id) continue;
         const int order = compare_tri_or_quad(nodes, face_at(faces_.value(later)));
         if (order == 0) continue;
         if (order > 0 || twin) return false;

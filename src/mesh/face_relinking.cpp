@@ -95,12 +95,10 @@ private:
   bool pair_pass(pairing pass) {
     open_hash_table& chains = work_.chains;
     for (std::uint32_t bucket = 0; bucket < chains.bucket_count(); ++bucket)
-      for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = chains.next(at)) {
-        if (chains.value(at) == no_id) continue;
+      for (auto at = chains.first(bucket); at != open_hash_table::chain_end; at = chains.next(at)) {
         const open_part& part = work_.parts[chains.value(at)];
         std::optional<open_hash_table::position> partner;
         for (auto later = chains.next(at); later != open_hash_table::chain_end; later = chains.next(later)) {
-          if (chains.value(later) == no_id) continue;
           const open_part& other = work_.parts[chains.value(later)];
           if (other.hash != part.hash || !admits(pass, part, other)) continue;
           const int sign = compare_tri_or_quad(part.nodes, other.nodes);

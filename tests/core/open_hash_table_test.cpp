@@ -9,8 +9,8 @@ using testing::ElementsAre;
 
 id_list chain_of(const open_hash_table& table, std::uint32_t bucket) {
   id_list values;
-  for (auto at = open_hash_table::head(bucket); at != open_hash_table::chain_end; at = table.next(at))
-    if (table.value(at) != no_id) values.push_back(table.value(at));
+  for (auto at = table.first(bucket); at != open_hash_table::chain_end; at = table.next(at))
+    values.push_back(table.value(at));
   return values;
 }
 
@@ -31,7 +31,7 @@ TEST(OpenHashTable, ChainsKeepTheOrderOfInsertion) {
   EXPECT_THAT(chain_of(table, 0), ElementsAre());
 
   // An erased head takes the next value of its bucket, ahead of the chain behind it.
-  table.erase(open_hash_table::head(1));
+  table.erase(table.first(1));
   table.insert(5, 12);
   EXPECT_THAT(chain_of(table, 1), ElementsAre(12, 9, 6));
 

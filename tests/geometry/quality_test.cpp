@@ -177,8 +177,8 @@ TEST(SurfaceQuality, OneMeasureOfAQuadrangleGivesBothItsQualityAndItsFlatness) {
 
 TEST(SurfaceQuality, AWarpedQuadrangleIsClampedOnlyAfterItsFlatnessScalesIt) {
   // Lifting two opposite corners of the unit square by h lengthens its sides less than its corner normals, so the
-  // shape ratio alone exceeds 1: sqrt((1 + 2 h^2) / (1 + h^2)). The flatness is 1 - acos((1 - 2 h^2) / (1 + 2 h^2)) /
-  // pi.
+  // shape ratio alone exceeds 1: sqrt((1 + 2 h^2) / (1 + h^2)), and the flatness is
+  // 1 - acos((1 - 2 h^2) / (1 + 2 h^2)) / pi.
   for (const auto& [h, quality] : {std::pair(0.1, 0.91506), std::pair(0.3, 0.77469)}) {
     const vec3 p0{0, 0, 0}, p1{1, 0, h}, p2{1, 1, 0}, p3{0, 1, h};
     EXPECT_NEAR(quad_quality_3d(p0, p1, p2, p3), quality, 5e-6) << h;

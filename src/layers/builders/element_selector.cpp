@@ -19,6 +19,8 @@ constexpr double trial_threshold = 0.3, commit_threshold = 0.4;
 constexpr std::array<double, 4> score_powers{2.5, 2.0, 1.5, 1.0};
 
 using build_function = std::optional<built_element> (*)(element_builder&, const base_face&);
+/// The shapes that may stand on a face: three on a quadrangle, three on a triangle.
+constexpr unsigned shapes_per_face = 3;
 
 /// An element that bridges two opposite faces and rests on little else splits the space around it, and counts less.
 double count_front_faces(const face_registry& working_front, const element& e) {
@@ -62,7 +64,7 @@ struct element_selector::workshop {
   }
 
   /// The builders to try on a face, in their order.
-  std::array<std::pair<build_function, element_builder*>, 3> builders_for(const face& nodes) {
+  std::array<std::pair<build_function, element_builder*>, shapes_per_face> builders_for(const face& nodes) {
     if (is_triangle(nodes))
       return {{{build_w6_on_tri, &wedge_on_triangle},
                {build_p5_on_tri, &pyramid_on_triangle},
@@ -88,10 +90,11 @@ std::optional<built_element> element_selector::select_element(face_id id, build_
 
   // Each try keeps its new nodes until all are done, so that no try takes over the ids of an earlier one.
   const double threshold = base->is_commit() ? commit_threshold : trial_threshold;
-  std::array<std::optional<built_element>, 3> tried;
-  std::array<double, 3> scores{};
+  const auto builders = workshop_->builders_for(base->nodes());
+  std::array<std::optional<built_element>, shapes_per_face> tried;
+  std::array<double, shapes_per_face> scores{};
   for (unsigned k = 0; k < tried.size(); ++k) {
-    const auto [build, builder] = workshop_->builders_for(base->nodes())[k];
+    const auto [build, builder] = builders[k];
     tried[k] = build(*builder, *base);
     if (!tried[k]) continue;
     scores[k] = tried[k]->score = candidate_score(site.working_front, tried[k]->nodes, tried[k]->quality);
