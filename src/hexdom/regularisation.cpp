@@ -116,6 +116,7 @@ private:
         {.remove_nodes = settings_.remove_nodes,
          .transform_elements = settings_.transform_elements,
          .conformal = state_.conformal,
+         .flat_split_quads = !state_.conformal && !state_.conform_wanted,
          .matched_face_gain = 2,
          .hard_face_gain = 3,
          .min_quality = negligible_quality,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/diagnostics.hpp"
+#include "gridkit/conversions.hpp"
 #include "support/records.hpp"
 
 namespace quor::brickwork {
@@ -74,6 +75,31 @@ TEST(Domain, KeepsACurvedWallAndTheCallersNodesWhateverTheSettings) {
     EXPECT_EQ(given.pos, untouched.pos);
     EXPECT_EQ(data.used_nodes_count, data.nodes_count - 1);
     EXPECT_GT(std::ranges::min(data.metrics.sub_vector(0, given.pos.cols() - 1)), 0);
+  }
+}
+
+/// The space that the elements fill, each quadrangle read as one bilinear face, as a solver reads it.
+double filled_volume(const data_type& data) {
+  const std::vector<vec3> points = gridkit::to_points(data.pos);
+  double sum = 0;
+  for (const element& e : gridkit::to_records<element>(data.connectM)) {
+    const auto faces = faces_of(e);
+    sum += enclosed_volume(points, std::vector<face>(faces.begin(), faces.end()));
+  }
+  return sum;
+}
+
+TEST(Domain, ANonConformalMeshFillsWhatTheWallsEncloseAndNoMore) {
+  // Unrefined, the tetrahedra span the ball, and a quadrangle joined from two of their triangles may be bent far.
+  for (const mesher::settings_type& settings :
+       {mesher::settings_type{.refine = false, .conformal = false}, mesher::settings_type{.conformal = false}}) {
+    SCOPED_TRACE(settings.refine);
+    data_type data = ball_record(5, shape::T4);
+    mesher(settings).run(data);
+    ASSERT_TRUE(is_valid_result(data, {.conformal = false}));
+    const double enclosed = *promise_of_walls(data).volume;
+    EXPECT_NEAR(data.volume, enclosed, 0.01 * enclosed);
+    EXPECT_NEAR(filled_volume(data), enclosed, 0.01 * enclosed);
   }
 }
 

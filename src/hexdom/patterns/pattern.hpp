@@ -53,8 +53,11 @@ struct pattern_settings {
   bool remove_nodes = true;        ///< Allows the patterns that remove an inner node.
   bool transform_elements = true;  ///< Allows all the others.
   bool conformal = true;           ///< No pattern may leave a quadrangle against two triangles.
-  double matched_face_gain = 2;    ///< The worth of a quadrangle that meets a quadrangle, or the boundary.
-  double hard_face_gain = 4;       ///< The same, when it is a hard face.
+  /// A quadrangle left against two triangles must be nearly flat, because the mesh will keep it so: read as one
+  /// face, a bent quadrangle would take space from the elements behind its halves, or leave a gap.
+  bool flat_split_quads = false;
+  double matched_face_gain = 2;  ///< The worth of a quadrangle that meets a quadrangle, or the boundary.
+  double hard_face_gain = 4;     ///< The same, when it is a hard face.
   double min_quality = 0.01;
   double min_quality_ratio = 1e-12;  ///< Of the worst new element to the worst old one.
   double gain_threshold = 1.01;      ///< A pattern must gain more than this.

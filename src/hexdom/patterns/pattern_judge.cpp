@@ -1,11 +1,17 @@
 #include "hexdom/patterns/pattern_judge.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/quality.hpp"
 
 namespace quor::brickwork {
 namespace {
+
+/// How far a quadrangle left against two triangles may bend: the space between its two diagonal splits, against the
+/// space that the created elements fill. Read as one face, the quadrangle lies halfway between the splits, and the
+/// elements behind its halves hold one of them; so its element overlaps them, or leaves a gap, by half that space.
+constexpr double split_quad_bend_share = 0.1;
 
 bool repeats_a_node(const element& e) {
   for (unsigned k = 1, n = node_count(e); k < n; ++k)
@@ -85,10 +91,21 @@ double pattern_judge::pattern_face_gain(const quad_seam& seam) const {
   return matched ? settings.matched_face_gain : 1;
 }
 
+bool pattern_judge::bends_too_far(const quad_seam& seam, double filled6) const {
+  const point_span points = mesh().points();
+  const face& q = seam.quad;
+  return std::abs(tet_volume6(points[q[0]], points[q[1]], points[q[2]], points[q[3]])) >
+         split_quad_bend_share * filled6;
+}
+
 double pattern_judge::new_faces_gain(const pattern_plan& plan) const {
+  double filled6 = 0;
+  if (settings.flat_split_quads)
+    for (const element& e : plan.created) filled6 += element_volume6(mesh().points(), e);
   double gain = 1;
   for (const quad_seam& seam : plan.joined) {
-    if (settings.conformal && !is_matched(seam)) return 0;
+    const bool refused = settings.conformal || (settings.flat_split_quads && bends_too_far(seam, filled6));
+    if (refused && !is_matched(seam)) return 0;
     gain *= pattern_face_gain(seam);
     if (gain <= 0) return 0;
   }

@@ -43,6 +43,9 @@ struct pattern_judge {
   /// The worth of having the quadrangle: 0 when it would straddle another one or hide a hard edge.
   double pattern_face_gain(const quad_seam& seam) const;
 
+  /// Whether a quadrangle that would meet two triangles bends too far for elements that fill `filled6` / 6.
+  bool bends_too_far(const quad_seam& seam, double filled6) const;
+
   /// The worth of all the new quadrangles.
   double new_faces_gain(const pattern_plan& plan) const;
 };
