@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "core/diagnostics.hpp"
@@ -89,6 +90,23 @@ double filled_volume(const data_type& data) {
   return sum;
 }
 
+/// The quadrangles of elements that meet two triangles of others.
+unsigned count_split_quadrangles(const data_type& data) {
+  const auto key = [](std::initializer_list<node_id> nodes) { return std::set<node_id>(nodes); };
+  std::set<std::set<node_id>> triangles;
+  const std::vector<element> elements = gridkit::to_records<element>(data.connectM);
+  for (const element& e : elements)
+    for (const face& f : faces_of(e))
+      if (f[3] == no_id) triangles.insert(key({f[0], f[1], f[2]}));
+  unsigned split = 0;
+  for (const element& e : elements)
+    for (const face& f : faces_of(e))
+      split += f[3] != no_id &&
+               ((triangles.contains(key({f[0], f[1], f[2]})) && triangles.contains(key({f[2], f[3], f[0]}))) ||
+                (triangles.contains(key({f[1], f[2], f[3]})) && triangles.contains(key({f[3], f[0], f[1]}))));
+  return split;
+}
+
 TEST(Domain, ANonConformalMeshFillsWhatTheWallsEncloseAndNoMore) {
   // Unrefined, the tetrahedra span the ball, and a quadrangle joined from two of their triangles may be bent far.
   for (const mesher::settings_type& settings :
@@ -100,6 +118,7 @@ TEST(Domain, ANonConformalMeshFillsWhatTheWallsEncloseAndNoMore) {
     const double enclosed = *promise_of_walls(data).volume;
     EXPECT_NEAR(data.volume, enclosed, 0.01 * enclosed);
     EXPECT_NEAR(filled_volume(data), enclosed, 0.01 * enclosed);
+    EXPECT_GT(count_split_quadrangles(data), 0u);
   }
 }
 
