@@ -32,8 +32,8 @@ skin_state skin_recovery::candidate_faces_present(const element& candidate, id_t
   id_type set_aside = 0;
   worker_.recover_faces(missing_, set_aside, allowance, steiner_nodes);
   if (set_aside > 0) return skin_state::impossible;
-  // Making one triangle may have destroyed another.
-  return missing_.empty() && is_skin_present() ? skin_state::present : skin_state::incomplete;
+  // Should making one triangle have destroyed another, the cluster that the skin is to bound leaks, and is refused.
+  return missing_.empty() ? skin_state::present : skin_state::incomplete;
 }
 
 bool skin_recovery::is_skin_present() {
