@@ -32,18 +32,17 @@ skin_state skin_recovery::candidate_faces_present(const element& candidate, id_t
   id_type set_aside = 0;
   worker_.recover_faces(missing_, set_aside, allowance, steiner_nodes);
   if (set_aside > 0) return skin_state::impossible;
-  // Making one triangle may have destroyed another.
-  return missing_.empty() && is_skin_present() ? skin_state::present : skin_state::incomplete;
+  // Should making one triangle have destroyed another, the cluster that the skin is to bound leaks, and is refused.
+  return missing_.empty() ? skin_state::present : skin_state::incomplete;
 }
 
 bool skin_recovery::is_skin_present() {
   return std::ranges::all_of(skin_, [&](const triangle& t) { return finder_.find(t).has_value(); });
 }
 
-/// Whether this split of the quadrangle is that of a wall, or of the elements already formed behind it.
+/// Whether this split of the quadrangle is that of the elements already formed behind it.
 bool skin_recovery::is_settled(const face& quad, unsigned corner) {
   const auto is_border = [&](const triangle& half) {
-    if (tets_.hard_input.is_hard_face(half)) return true;
     const auto beside = finder_.beside(half);
     return beside.full() && tets_.is_frozen(beside[0]) != tets_.is_frozen(beside[1]);
   };
@@ -56,7 +55,8 @@ skin_state skin_recovery::add_halves(const face& quad, id_type allowance, id_lis
     skin_.push_back(corner_triangle(quad, corner + 2));
     return skin_state::present;
   };
-  // With both diagonals in the mesh, the wrong one would leave a flat tetrahedron behind the quadrangle.
+  // With both diagonals in the mesh, the first would leave a flat tetrahedron between this element and the one
+  // behind, and the two would not meet.
   if (is_settled(quad, 1)) return split_from(1);
   for (unsigned corner : {0U, 1U})
     if (finder_.find(edge{quad[corner], quad[corner + 2]})) return split_from(corner);

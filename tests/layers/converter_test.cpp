@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/diagnostics.hpp"
+#include "layers/skin_recovery.hpp"
 #include "layers/tet_cluster.hpp"
 #include "layers/th4_to_h8_converter.hpp"
+#include "mesh/walks.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
@@ -169,6 +173,36 @@ TEST_F(Converter, AClusterThatLeaksIsRefused) {
   EXPECT_FALSE(cluster.collect_inner_tets(tet_record(t), skin));
   skin.push_back(element_face(t, 3));
   EXPECT_TRUE(cluster.collect_inner_tets(tet_record(t), skin));
+}
+
+TEST(SkinRecovery, CutsAQuadrangleAlongTheFirstDiagonalThatIsAnEdge) {
+  const plain_mesh cube = make_block(shape::T4, 1);
+  const element cell = make_block(shape::H8, 1).elements[0];
+  for (const face& f : faces_of(cell)) {
+    conversion site;
+    site.load(cube);
+    // The quadrangle from its smallest node on: the faces of the cube are cut along one diagonal or the other.
+    face quad = f;
+    std::rotate(quad.begin(), std::min_element(quad.begin(), quad.end()), quad.end());
+    const bool first_is_edge = find_element_with_edge(site.kernel, {quad[0], quad[2]}).has_value();
+    const unsigned cut = first_is_edge ? 0 : 1;
+    ASSERT_NE(first_is_edge, find_element_with_edge(site.kernel, {quad[1], quad[3]}).has_value());
+    // A wall that was given cut the other way does not decide it.
+    site.kernel.hard_input.add_hard_face(corner_triangle(quad, cut + 1));
+    site.kernel.hard_input.add_hard_face(corner_triangle(quad, cut + 3));
+
+    const temporary_stage stage(site.context, 1, 1);
+    delaunay_th4_bdry worker(site.kernel, no_id, stage);
+    skin_recovery recovery(site.kernel, worker);
+    id_list steiner_nodes;
+    EXPECT_EQ(recovery.candidate_faces_present(cell, 0, steiner_nodes), skin_state::present);
+    EXPECT_TRUE(steiner_nodes.empty());
+    const skin_triangles& skin = recovery.skin();
+    EXPECT_EQ(skin.size(), 12U);
+    for (unsigned corner : {cut, cut + 2})
+      EXPECT_TRUE(std::ranges::any_of(
+          skin, [&](const triangle& t) { return compare_triangles(t, corner_triangle(quad, corner)) == 1; }));
+  }
 }
 
 }  // namespace

@@ -28,13 +28,19 @@ void candidate_passes::quad_diagonal_exclusion_pass(node_id a) {
   pool_.drop_nodes_if([&](node_id x) { return site_.working_front.find_diagonal_face({a, x}).has_value(); });
 }
 
-void candidate_passes::clearance_pass(node_id a, id_span near_nodes) {
+bool candidate_passes::is_screened(node_id a, id_span near_nodes, const candidate_point& x) const {
   const point_span points = site_.kernel.points();
-  const vec3 apex = points[a];
-  pool_.drop_if([&](const candidate_point& x) {
-    return std::ranges::any_of(
-        near_nodes, [&](node_id near) { return near != x.node && lies_between(apex, points[near], x.point.position); });
+  return std::ranges::any_of(near_nodes, [&](node_id near) {
+    return near != x.node && lies_between(points[a], points[near], x.point.position);
   });
+}
+
+void candidate_passes::clearance_pass(node_id a, id_span near_nodes) {
+  pool_.drop_if([&](const candidate_point& x) { return !x.is_proposed() && is_screened(a, near_nodes, x); });
+}
+
+void candidate_passes::clearance_test(node_id a, id_span near_nodes) {
+  pool_.drop_if([&](const candidate_point& x) { return is_screened(a, near_nodes, x); });
 }
 
 void candidate_passes::metric_distance_pass(node_id a) {

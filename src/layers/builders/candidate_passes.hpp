@@ -18,8 +18,10 @@ public:
 
   /// It must not be the diagonal of a front quadrangle.
   void quad_diagonal_exclusion_pass(node_id a);
-  /// It must not run past one of the listed nodes.
+  /// It must not run past one of the listed nodes. Only existing nodes are tested: a proposed position stays.
   void clearance_pass(node_id a, id_span near_nodes);
+  /// The same test for every candidate, proposed positions too.
+  void clearance_test(node_id a, id_span near_nodes);
   /// It should have the length that the sizes ask for.
   void metric_distance_pass(node_id a);
   void edge_weight_pass(node_id a);
@@ -74,6 +76,7 @@ private:
     return quality >= quality_floor ? site_.power(quality, exponent) : 0;
   }
   double rise_factor(double sine) const;
+  bool is_screened(node_id a, id_span near_nodes, const candidate_point& x) const;
   void cone_pass(const vec3& apex, const facing& f);
   const vec3& point(node_id node) const { return site_.kernel.point(node); }
 

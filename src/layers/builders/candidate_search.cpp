@@ -53,10 +53,9 @@ top_proposals propose_top(const base_face& base, unsigned first, unsigned count)
     has_node_points &= node_point.has_value();
   }
 
-  const double share = 1.0 / count;
   const auto lowered_mean = [&](const sized_point& sum) {
-    const vec3 mean = share * sum.position;
-    return sized_point{mean + descent_by_corner_count[count] * (share * feet.position - mean), share * sum.size};
+    const vec3 mean = sum.position / count;
+    return sized_point{mean + descent_by_corner_count[count] * (feet.position / count - mean), sum.size / count};
   };
   top_proposals proposals{.search_centre = lowered_mean(corner_sum)};
   if (has_node_points) proposals.node_mean = lowered_mean(node_sum);
@@ -64,7 +63,7 @@ top_proposals propose_top(const base_face& base, unsigned first, unsigned count)
     proposals.corner_mean = proposals.search_centre;
   else
     proposals.search_centre =
-        proposals.node_mean.value_or(sized_point{proposals.search_centre.position, share * feet.size});
+        proposals.node_mean.value_or(sized_point{proposals.search_centre.position, feet.size / count});
   return proposals;
 }
 

@@ -47,7 +47,8 @@ tag_type inner_side_tag(const tet_mesh& tets, const face& f) {
 
 double candidate_score(const face_registry& working_front, const element& e, double quality) {
   const double share = count_front_faces(working_front, e) / face_count(e);
-  return std::pow(share * std::sqrt(std::sqrt(quality / share)), score_powers[static_cast<unsigned>(shape_of(e))]);
+  constexpr double quality_power = 0.25;
+  return std::pow(share * std::pow(quality / share, quality_power), score_powers[static_cast<unsigned>(shape_of(e))]);
 }
 
 struct element_selector::workshop {

@@ -149,7 +149,7 @@ private:
     pool.clear();
     pool.push_candidate_point({.weight = node_point_weight, .point = point});
     candidate_passes passes(base_, pool);
-    passes.clearance_pass(base_[corner], builder_.near_nodes);
+    passes.clearance_test(base_[corner], builder_.near_nodes);
     passes.base_cone_pass(corner);
     passes.metric_distance_pass(base_[corner]);
     passes.side_cone_passes(corner);

@@ -284,6 +284,18 @@ TEST(ElementBuilder, DoesNotReachPastANodeOnTheWay) {
   EXPECT_EQ(s.builder->pools[0].best_candidate_point().node, near);
 }
 
+TEST(ElementBuilder, ScreensOnlyExistingNodesByTheNodesOnTheWay) {
+  scene s(square);
+  s.propose_above_base();
+  const node_id near = s.add_node_above(0, 0.3 * up), far = s.add_node_above(0, 2 * up);
+  const base_face base = s.prepare().value();
+  s.builder->fill_corner_pools(base);
+  EXPECT_THAT(s.builder->near_nodes, testing::IsSupersetOf({near, far}));
+  const candidate_pool& pool = s.builder->pools[0];
+  EXPECT_TRUE(std::ranges::any_of(pool, &candidate_point::is_proposed));
+  EXPECT_TRUE(std::ranges::none_of(pool, [&](const candidate_point& x) { return x.node == far; }));
+}
+
 TEST(ElementBuilder, ClosesATriangleIntoAPyramidWithTheFacesBesideIt) {
   struct {
     std::vector<unsigned> other_faces;
