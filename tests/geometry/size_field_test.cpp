@@ -91,6 +91,13 @@ TEST(SizeGradation, OnlyOneEndOfAFreeEdgeMovesAndJustFarEnough) {
   EXPECT_THAT(graded_line({1, 10}, {0, 1}, std::numeric_limits<double>::max(), 0), ElementsAre(1, 10));
 }
 
+TEST(SizeGradation, EdgesOfEqualGrowthComeInTheOrderOfTheHeap) {
+  // After node 0 has grown, (1, 2) and (2, 1) are the steepest and equally steep. A heap ordered by growth alone
+  // yields the later entry, so node 2 grows where node 1 would otherwise have shrunk.
+  EXPECT_THAT(graded_line({1, 10, 3}, {0, 1, 2}, 0.2, 2),
+              ElementsAre(DoubleNear(10 - std::log(1.2), 1e-12), 10, DoubleNear(10 - std::log(1.2), 1e-12)));
+}
+
 TEST(SizeGradation, AFixedSmallSizeSpreadsAlongTheFreeNodes) {
   const std::vector<double> sizes = graded_line({1, 3, 3, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6}, 0.5, 4);
   for (unsigned k = 0; k < sizes.size(); ++k) EXPECT_NEAR(sizes[k], std::min(3.0, 1 + k * std::log(1.5)), 0.01) << k;
