@@ -26,15 +26,16 @@ TEST(MetricLength, FoldsLongEdgesAndGivesZeroWithoutASize) {
   const std::vector<edge> edges{{0, 1}, {0, 2}};
   EXPECT_THAT(metric_length_stats(sizes, points, edges), testing::FieldsAre(0.25, 1.125, 2));
   EXPECT_THAT(metric_length_stats(sizes, points, edges, length_form::folded), testing::FieldsAre(0.25, 0.375, 0.5));
-  EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, 0, -DBL_MAX));
+  EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, testing::IsNan(), -DBL_MAX));
   for (length_form form : {length_form::plain, length_form::folded})
     EXPECT_EQ(metric_edge_length(sizes, points, 0, 3, form), 0);
 
-  // A long edge folds to the inverse of its ratio as that is rounded: here 1 / 10, where 0.3 / 3 is a little less.
+  // A long edge folds to size over length, 0.3 / 3, which is a little less than the inverse of the rounded ratio.
   const std::vector<vec3> long_edge{{0, 0, 0}, {3, 0, 0}};
   const std::vector<double> small_sizes{0.3, 0.3};
-  EXPECT_EQ(metric_edge_length(small_sizes, long_edge, 0, 1, length_form::folded),
-            1 / metric_edge_length(small_sizes, long_edge, 0, 1));
+  const double folded = metric_edge_length(small_sizes, long_edge, 0, 1, length_form::folded);
+  EXPECT_EQ(folded, 0.3 / 3);
+  EXPECT_LT(folded, folded_length(metric_edge_length(small_sizes, long_edge, 0, 1)));
 }
 
 TEST(MetricLength, TheProgressionPointDividesTheMetricLengthAsAsked) {
