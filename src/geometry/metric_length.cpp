@@ -26,7 +26,8 @@ length_stats metric_length_stats(size_span sizes, point_span points, std::span<c
     stats.max = std::max(stats.max, length);
     sum += length;
   }
-  if (!edges.empty()) stats.mean = sum / static_cast<double>(edges.size());
+  // Over no edges, 0 / 0.
+  stats.mean = sum / static_cast<double>(edges.size());
   return stats;
 }
 

@@ -38,10 +38,12 @@ inline double metric_length_ratio(const vec3& p, const vec3& q, double size_p, d
                                   length_form form = length_form::plain) {
   const double length = distance(p, q), size = log_mean_size(size_p, size_q);
   if (!(size > 0)) return 0;
-  // The inverse of the rounded ratio, which need not be size over length to the last bit.
-  const double ratio = length / size;
-  return form == length_form::folded && ratio > 1 ? 1 / ratio : ratio;
+  return form == length_form::folded && length > size ? size / length : length / size;
 }
+
+/// How well a metric length fits: 1 for the wanted length, down to 0 for one too short or too long. The inverse of the
+/// rounded length, which need not be size over length to the last bit.
+constexpr double folded_length(double length) { return length <= 1 ? length : 1 / length; }
 
 inline double metric_edge_length(size_span sizes, point_span points, node_id a, node_id b,
                                  length_form form = length_form::plain) {
@@ -52,7 +54,7 @@ struct length_stats {
   double min, mean, max;
 };
 
-/// Of no edges: the largest double, 0 and the lowest double.
+/// Of no edges: the largest double, not a number, and the lowest double.
 length_stats metric_length_stats(size_span sizes, point_span points, std::span<const edge> edges,
                                  length_form form = length_form::plain);
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 #include <queue>
-#include <tuple>
 
 #include "geometry/halving_search.hpp"
 #include "geometry/metric_length.hpp"
@@ -25,10 +24,8 @@ struct steep_edge {
   id_type stamp;  ///< The number of changes made before it was measured.
   id_type node, neighbour;
 
-  /// The steepest comes last; of equals, the oldest and then the one with the smallest ids.
-  friend bool operator<(const steep_edge& a, const steep_edge& b) {
-    return std::tie(a.growth, b.stamp, b.node, b.neighbour) < std::tie(b.growth, a.stamp, a.node, a.neighbour);
-  }
+  /// By growth alone: of equals, the heap's own order decides.
+  friend bool operator<(const steep_edge& a, const steep_edge& b) { return a.growth < b.growth; }
 };
 
 /// The sizes between that of a node and that of its neighbour.

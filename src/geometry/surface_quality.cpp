@@ -19,6 +19,11 @@ double quad_size(const Point& p0, const Point& p1, const Point& p2, const Point&
   return std::max({s01, s12, s23, s30, norm(p2 - p0), norm(p3 - p1)}) * (s01 + s12 + s23 + s30);
 }
 
+/// The cosine of the sharper fold along a diagonal, over the product of the lengths of the normals.
+double fold_cosine_of_lengths(const corner_normals& n) {
+  return std::min(dot(n[1], n[3]) / (norm(n[1]) * norm(n[3])), dot(n[0], n[2]) / (norm(n[0]) * norm(n[2])));
+}
+
 }  // namespace
 
 double quality_t3(const vec3& p0, const vec3& p1, const vec3& p2) {
@@ -30,9 +35,11 @@ quad_measures measure_quad_3d(const vec3& p0, const vec3& p1, const vec3& p2, co
   const corner_normals n = quad_corner_normals(p0, p1, p2, p3);
   const double smallest_corner =
       std::sqrt(std::min({squared_norm(n[0]), squared_norm(n[1]), squared_norm(n[2]), squared_norm(n[3])}));
-  const double flatness = flatness_of_fold(fold_cosine(n));
-  // The flatness scales the ratio before it is clamped: a warped, nearly square quadrangle can have a ratio above 1.
-  return {quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation, flatness), flatness};
+  // The quality weighs its own fold, which scales the ratio before it is clamped: a warped, nearly square quadrangle
+  // can have a ratio above 1.
+  const double fold = smallest_corner > 0 ? flatness_of_fold(fold_cosine_of_lengths(n)) : 0;
+  return {quality_ratio(smallest_corner, quad_size(p0, p1, p2, p3), quad_normalisation, fold),
+          flatness_of_fold(fold_cosine(n))};
 }
 
 double quad_quality_3d(const vec3& p0, const vec3& p1, const vec3& p2, const vec3& p3) {

@@ -84,7 +84,7 @@ vec3 analytic_centre::set_face_planes(point_span points, std::span<const triangl
     const double norm2 = squared_norm(normal);
     planes_.push_back({normal, dot(normal, centre - points[t[0]]), norm2, norm2 > 0 ? 1 / norm2 : 0});
   }
-  spread_ /= count;
+  spread_ *= 1 / count;
   return centre;
 }
 

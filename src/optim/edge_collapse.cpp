@@ -151,7 +151,8 @@ private:
   /// The ratio of the value of the trial elements to the old one, if it is high enough.
   std::optional<double> gain_of(const node_merge& merge, id_span others) {
     auto& trial = work_.trial;
-    if (!(old_value_ > 0)) return std::nullopt;
+    // Against a worthless ball every valid collapse gains; a negative value would turn the comparison round.
+    if (!(old_value_ >= 0)) return std::nullopt;
 
     // Few collapses are valid, so the reference waits for one that is.
     if (!std::exchange(criteria_current_, true)) opt_.criteria.update_criterion_refs(old_records_);

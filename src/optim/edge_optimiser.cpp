@@ -194,19 +194,28 @@ private:
     return collapse_edge(opt_, site_.ends, rules, merged_node_);
   }
 
+  /// The node that the collapse leaves costs one, whether it is new or the neighbour that an end went onto, and each
+  /// end that goes gives one back. An exhausted budget stays so.
   bool commit_collapse() {
-    if (!opt_.commit(opt_.work.collapse_ids, opt_.work.trial.elements, opt_.work.trial.qualities)) return false;
+    const bool committed = opt_.commit(opt_.work.collapse_ids, opt_.work.trial.elements, opt_.work.trial.qualities);
+    // A new node that no element took is freed with its guard.
+    const bool survivor_stays = committed || !merged_node_;
+    id_type freed_ends = 0;
     for (node_id end : site_.ends) {
       if (opt_.mesh.is_attached(end)) continue;
       opt_.criteria.angles.clear_node_angles(end);
-      opt_.budget.refund();
+      ++freed_ends;
     }
-    if (merged_node_) {
+    const id_type spent = survivor_stays ? 1 : 0;
+    if (freed_ends > spent)
+      opt_.budget.refund(freed_ends - spent);
+    else
+      opt_.budget.spend(spent - freed_ends);
+    if (committed && merged_node_) {
       merged_node_->keep();
-      opt_.budget.spend();
       if (opt_.merged_nodes != nullptr) opt_.merged_nodes->push_back(merged_node_->id());
     }
-    return true;
+    return committed;
   }
 
   optimiser<Mesh>& opt_;

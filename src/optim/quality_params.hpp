@@ -9,9 +9,6 @@
 
 namespace quor::brickwork {
 
-/// How well a metric length fits: 1 for the wanted length, down to 0 for one too short or too long.
-constexpr double folded_length(double length) { return length <= 1 ? length : 1 / length; }
-
 struct quality_params {
   /// Weighs shape (1) against fit (0). From 1 on, lengths play no part.
   double shape_exponent = 0.6;

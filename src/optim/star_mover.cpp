@@ -42,7 +42,8 @@ id_type star_mover::relocate_free_nodes(const run_context& context, id_span node
   for (node_id node : nodes) {
     if (!mesh_.is_attached(node) || mesh_.hard_input.is_hard_node(node) || (frozen && frozen->test(node))) continue;
     const centred_point centre = star_centre(node);
-    if (centre.inside() && move_if_better(centre.position, strictly_better)) ++moved;
+    // Only a centre beyond a face plane is given up at once; one on a plane still has to pass the qualities.
+    if (centre.smallest >= 0 && move_if_better(centre.position, strictly_better)) ++moved;
   }
   return moved;
 }

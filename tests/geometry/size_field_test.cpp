@@ -26,15 +26,16 @@ TEST(MetricLength, FoldsLongEdgesAndGivesZeroWithoutASize) {
   const std::vector<edge> edges{{0, 1}, {0, 2}};
   EXPECT_THAT(metric_length_stats(sizes, points, edges), testing::FieldsAre(0.25, 1.125, 2));
   EXPECT_THAT(metric_length_stats(sizes, points, edges, length_form::folded), testing::FieldsAre(0.25, 0.375, 0.5));
-  EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, 0, -DBL_MAX));
+  EXPECT_THAT(metric_length_stats(sizes, points, {}), testing::FieldsAre(DBL_MAX, testing::IsNan(), -DBL_MAX));
   for (length_form form : {length_form::plain, length_form::folded})
     EXPECT_EQ(metric_edge_length(sizes, points, 0, 3, form), 0);
 
-  // A long edge folds to the inverse of its ratio as that is rounded: here 1 / 10, where 0.3 / 3 is a little less.
+  // A long edge folds to size over length, 0.3 / 3, which is a little less than the inverse of the rounded ratio.
   const std::vector<vec3> long_edge{{0, 0, 0}, {3, 0, 0}};
   const std::vector<double> small_sizes{0.3, 0.3};
-  EXPECT_EQ(metric_edge_length(small_sizes, long_edge, 0, 1, length_form::folded),
-            1 / metric_edge_length(small_sizes, long_edge, 0, 1));
+  const double folded = metric_edge_length(small_sizes, long_edge, 0, 1, length_form::folded);
+  EXPECT_EQ(folded, 0.3 / 3);
+  EXPECT_LT(folded, folded_length(metric_edge_length(small_sizes, long_edge, 0, 1)));
 }
 
 TEST(MetricLength, TheProgressionPointDividesTheMetricLengthAsAsked) {
@@ -89,6 +90,13 @@ TEST(SizeGradation, TheGrowthRateIsThatOfAGeometricProgression) {
 TEST(SizeGradation, OnlyOneEndOfAFreeEdgeMovesAndJustFarEnough) {
   EXPECT_THAT(graded_line({1, 10}, {0, 1}, 0.2, 1), ElementsAre(DoubleNear(10 - std::log(1.2), 1e-12), 10));
   EXPECT_THAT(graded_line({1, 10}, {0, 1}, std::numeric_limits<double>::max(), 0), ElementsAre(1, 10));
+}
+
+TEST(SizeGradation, EdgesOfEqualGrowthComeInTheOrderOfTheHeap) {
+  // After node 0 has grown, (1, 2) and (2, 1) are the steepest and equally steep. A heap ordered by growth alone
+  // yields the later entry, so node 2 grows where node 1 would otherwise have shrunk.
+  EXPECT_THAT(graded_line({1, 10, 3}, {0, 1, 2}, 0.2, 2),
+              ElementsAre(DoubleNear(10 - std::log(1.2), 1e-12), 10, DoubleNear(10 - std::log(1.2), 1e-12)));
 }
 
 TEST(SizeGradation, AFixedSmallSizeSpreadsAlongTheFreeNodes) {

@@ -1,5 +1,7 @@
 #include "optim/edge_optimiser.hpp"
 
+#include <limits>
+
 #include "edge_fixtures.hpp"
 
 namespace quor::brickwork {
@@ -68,7 +70,7 @@ TYPED_TEST(EdgeOptimiser, CollapsesAShortEdgeAndAccountsForItsNodes) {
     bool first_stays, second_stays;
   };
   for (const example& c : {example{{}, 1, 2, false, false}, example{{}, 0, 0, false, false},
-                           example{{short_edge[0]}, 1, 2, true, false}, example{{short_edge[1]}, 0, 0, false, true},
+                           example{{short_edge[0]}, 1, 1, true, false}, example{{short_edge[1]}, 0, 0, false, true},
                            example{{}, node_budget::unlimited, node_budget::unlimited, false, false}}) {
     TypeParam bench(block_with_short_edge());
     const double worst = bench.worst_quality();
@@ -90,6 +92,27 @@ TYPED_TEST(EdgeOptimiser, CollapsesAShortEdgeAndAccountsForItsNodes) {
     EXPECT_GT(bench.worst_quality(), worst);
     EXPECT_TRUE(bench.is_sound());
   }
+}
+
+TYPED_TEST(EdgeOptimiser, CollapsesANodeAwayFromTetrahedraOfQualityZero) {
+  // The node lies in the plane of the far faces of two of its tetrahedra; the other end of the edge is held.
+  plain_mesh block = make_block(shape::T4, 3);
+  const edge e{block_node(3, 1, 1, 1), block_node(3, 2, 1, 1)};
+  block.points[e[0]] = {1.25, 1.5, 0.5};
+  TypeParam bench(block);
+  id_list ball;
+  ASSERT_TRUE(element_ball(bench.mesh, e[0], ball));
+  ASSERT_EQ(bench.mesh.min_stored_quality(ball), 0);
+  bench.opt.set_listed_bits(id_list{e[1]});
+  const id_type nodes = bench.mesh.count_used_nodes();
+
+  const auto ratio = bench.optimise(e, gainful_collapse);
+  ASSERT_TRUE(ratio);
+  EXPECT_EQ(*ratio, std::numeric_limits<double>::infinity());
+  EXPECT_FALSE(bench.mesh.is_attached(e[0]));
+  EXPECT_EQ(bench.mesh.count_used_nodes(), nodes - 1);
+  EXPECT_GT(bench.worst_quality(), 0);
+  EXPECT_TRUE(bench.is_sound());
 }
 
 TEST(MixedEdgeOptimiser, SplitsTheEdgeItselfWhereRemovalWorksAroundTheApexes) {

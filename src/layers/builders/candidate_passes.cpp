@@ -46,7 +46,7 @@ void candidate_passes::clearance_test(node_id a, id_span near_nodes) {
 void candidate_passes::metric_distance_pass(node_id a) {
   pool_.reweigh([&](const candidate_point& x) {
     const double fit =
-        metric_length_ratio(point(a), x.point.position, site_.kernel.size(a), x.point.size, length_form::folded);
+        folded_length(metric_length_ratio(point(a), x.point.position, site_.kernel.size(a), x.point.size));
     return site_.power(fit, 1 - site_.layer_weight);
   });
 }
