@@ -32,14 +32,11 @@ bool is_kept_by_halves(const hard_entities<face>& hard, const face& wall) {
 
 class wall_recovery {
 public:
-  wall_recovery(mixed_mesh& mesh, std::span<const face> walls, id_span missing, const wall_quad_limits& limits,
-                bool conformal)
+  wall_recovery(mixed_mesh& mesh, const wall_quad_limits& limits, bool conformal)
       : mesh_(mesh),
         quality_ratio_(limits.quality_ratio),
         links_(links_for(conformal)),
-        builder_(mesh, limits, conformal) {
-    for (face_id w : missing) builder_.protect_halves(walls[w]);
-  }
+        builder_(mesh, limits, conformal) {}
 
   /// Makes the quadrangle a face, unless it turns the wrong way for the elements that are found first.
   bool recover_wall_face(const face& quad, id_list& new_nodes) {
@@ -174,7 +171,7 @@ wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bo
   const auto show_missing = [&] { context.display_printf(3, "  Missing faces            : %d\n", count_of(missing)); };
   show_missing();
 
-  wall_recovery recovery(mesh, walls, missing, limits, conformal);
+  wall_recovery recovery(mesh, limits, conformal);
   bool all_recovered = true;
   for (face_id w : missing)
     if (!recovery.recover_wall_face(walls[w], new_nodes) &&

@@ -207,6 +207,16 @@ TEST_F(WallFaces, ARefusedWallLeavesTheMeshAsItFoundIt) {
   EXPECT_EQ(inside_elements(mesh), elements);
 }
 
+TEST_F(WallFaces, AWallMayTakeTheHalvesOfAnotherThatIsMissing) {
+  // The square and the upright quadrangle through its diagonal share the tetrahedra around it: the first to be
+  // enforced cuts the other's halves away.
+  const face upright{0, 4, 2, 5};
+  load(fan(one_above, one_below), {square, upright});
+  EXPECT_EQ(enforce().missing, 1U);
+  EXPECT_EQ(kinds(), (shape_counts{.pyramids = 2}));
+  EXPECT_EQ(elements_on(square), 2U);
+}
+
 TEST_F(WallFaces, ATetrahedronAndAPyramidBetweenTwoWallsBecomeAWedge) {
   const plain_mesh given{{{0, 0, 0}, {1, 0, 0}, {0.5, 0.9, 0}, {0, 0, 1}, {1, 0, 1}, {0.5, 0.9, 1}},
                          {pyramid_record(2, 1, 4, 5, 0), tet_record(3, 4, 5, 0)}};
