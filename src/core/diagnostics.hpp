@@ -62,6 +62,10 @@ inline constexpr error no_memory_for_export = insufficient_memory("delaunay_h8",
 inline constexpr error no_memory_for_given_export = insufficient_memory("delaunay_h8", 354);
 inline constexpr error no_memory_for_nodes = insufficient_memory("delaunay_h8", 543);
 inline constexpr error no_memory_for_given_elements = insufficient_memory("delaunay_h8", 557);
+inline constexpr error no_memory_for_sizes = insufficient_memory("delaunay_h8", 583);
+inline constexpr error no_memory_for_given_sizes = insufficient_memory("delaunay_h8", 609);
+inline constexpr error no_memory_for_quad_split = insufficient_memory("delaunay_h8", 1054);
+inline constexpr error no_memory_for_edge_qualities = insufficient_memory("delaunay_h8", 1069);
 inline constexpr error no_memory_for_converted_element = insufficient_memory("th4_to_h8_converter", 436);
 }  // namespace errors
 

@@ -65,15 +65,25 @@ private:
     engine_.load_input_nodes();
     engine_.load_hard_entities(track_opposites::yes);
     // A run that has stopped still hands back the caller's sizes.
-    engine_.set_node_sizes(context_.check_interruption()
-                               ? std::vector<double>()
-                               : node_sizes_from_boundary(mesh_.points(), engine_.walls, hard_edges_));
+    std::vector<double> sizes;
+    try {
+      if (!context_.check_interruption()) sizes = node_sizes_from_boundary(mesh_.points(), engine_.walls, hard_edges_);
+    } catch (const std::bad_alloc&) {
+      context_.raise_error(errors::no_memory_for_sizes);
+    }
+    engine_.set_node_sizes(sizes);
+    // The tetrahedral mesher knows only triangles.
+    try {
+      triangles_ = gridkit2d::split_Q4_into_T3(gridkit::to_points(data_.pos), engine_.walls);
+    } catch (const std::bad_alloc&) {
+      context_.raise_error(errors::no_memory_for_quad_split);
+    }
   }
 
-  /// The tetrahedral mesher knows only triangles. The mixed mesh grows out of its tetrahedra, on its nodes.
+  /// The mixed mesh grows out of the tetrahedra, on their nodes.
   void form_layers() {
     context_.display(0, "Refine mesh.\n");
-    const std::vector<triangle> triangles = gridkit2d::split_Q4_into_T3(mesh_.points(), engine_.walls);
+    const std::vector<triangle>& triangles = triangles_;
     tet_step_data step = tet_input(triangles);
     {
       h8_layer_generator generator(mesh_,
@@ -152,6 +162,7 @@ private:
   mixed_mesh& mesh_;
 
   const std::vector<edge> hard_edges_ = gridkit::to_records<edge>(data_.connectE);
+  std::vector<triangle> triangles_;
   delaunay_th4 tets_;
   conformity_state state_{.conform_wanted = settings_.conformal, .wall_quads_wanted = settings_.conformal};
 };

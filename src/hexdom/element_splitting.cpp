@@ -1,7 +1,10 @@
 #include "hexdom/element_splitting.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "geometry/quality.hpp"
 
@@ -20,13 +23,32 @@ struct cut_face {
   edge off_diagonal() const { return {nodes[1], nodes[3]}; }
 };
 
+/// The two tetrahedra of the pyramid on the face.
+std::array<element, 2> halves_of(const element& pyramid, const cut_face& base) {
+  const node_id apex = pyramid[4];
+  const auto [a, b, c, d] = base.nodes;
+  return {tet_record(a, c, b, apex), tet_record(c, a, d, apex)};
+}
+
 /// The pyramid at `position`, which stands on the face, becomes two tetrahedra; the second goes last.
 void split_pyramid_in_two(piece_list& pieces, unsigned position, const cut_face& base) {
-  const node_id apex = pieces[position][4];
-  const auto [a, b, c, d] = base.nodes;
-  pieces[position] = tet_record(a, c, b, apex);
-  pieces.push_back(tet_record(c, a, d, apex));
+  const auto [first, second] = halves_of(pieces[position], base);
+  pieces[position] = first;
+  pieces.push_back(second);
 }
+
+/// The elements of a split in the order in which they are made, and the pyramids among them that are then halved, each
+/// after the one before. A halved pyramid's id goes to the next element made, so the order decides the ids.
+struct split_plan {
+  piece_list made;
+  static_vector<std::pair<unsigned, cut_face>, 6> halved;
+
+  piece_list pieces() const {
+    piece_list all = made;
+    for (const auto& [position, cut] : halved) split_pyramid_in_two(all, position, cut);
+    return all;
+  }
+};
 
 class splitter {
 public:
@@ -39,7 +61,7 @@ public:
   }
 
   /// Valid pieces on the element's own nodes, if its cuts allow any.
-  std::optional<piece_list> without_new_node() const {
+  std::optional<split_plan> without_new_node() const {
     const shape kind = shape_of(whole_);
     if (kind == shape::P5) return halves_of_pyramid();
     if (kind == shape::H8) return cuts_.size() == 2 ? wedges_of_hex(cuts_[0], cuts_[1]) : std::nullopt;
@@ -48,32 +70,34 @@ public:
   }
 
   /// A pyramid or a tetrahedron on each face, and two tetrahedra on each that is cut.
-  std::optional<piece_list> around(node_id centre) const {
-    piece_list pieces;
+  std::optional<split_plan> around(node_id centre) const {
+    split_plan plan;
     for (const auto& [a, b, c, d] : faces_of(whole_))
-      pieces.push_back(d == no_id ? tet_record(b, a, c, centre) : pyramid_record(a, b, c, d, centre));
-    if (!if_valid(pieces)) return std::nullopt;
-    for (const cut_face& cut : cuts_) split_pyramid_in_two(pieces, cut.local_face, cut);
-    return pieces;
+      plan.made.push_back(d == no_id ? tet_record(b, a, c, centre) : pyramid_record(a, b, c, d, centre));
+    if (!is_valid(plan.made)) return std::nullopt;
+    for (const cut_face& cut : cuts_) plan.halved.push_back({cut.local_face, cut});
+    return if_valid(plan);
   }
 
 private:
-  std::optional<piece_list> if_valid(const piece_list& pieces) const {
-    if (min_quality(mesh_.points(), std::span<const element>(pieces), negligible_quality) > negligible_quality)
-      return pieces;
+  bool is_valid(const piece_list& pieces) const {
+    return min_quality(mesh_.points(), std::span<const element>(pieces), negligible_quality) > negligible_quality;
+  }
+
+  std::optional<split_plan> if_valid(const split_plan& plan) const {
+    if (is_valid(plan.pieces())) return plan;
     return std::nullopt;
   }
 
   bool crosses_hard_edge(const cut_face& cut) const { return mesh_.hard_input.is_hard_edge(cut.off_diagonal()); }
 
-  std::optional<piece_list> halves_of_pyramid() const {
-    piece_list pieces{whole_};
-    split_pyramid_in_two(pieces, 0, cuts_[0]);
-    return if_valid(pieces);
+  std::optional<split_plan> halves_of_pyramid() const {
+    const auto [first, second] = halves_of(whole_, cuts_[0]);
+    return if_valid({{first, second}});
   }
 
   /// Needs opposite faces with parallel diagonals.
-  std::optional<piece_list> wedges_of_hex(const cut_face& first, const cut_face& second) const {
+  std::optional<split_plan> wedges_of_hex(const cut_face& first, const cut_face& second) const {
     if (first.local_face / 2 != second.local_face / 2 || crosses_hard_edge(first) || crosses_hard_edge(second))
       return std::nullopt;
     const face f = starting_at(first.nodes, 2);
@@ -81,7 +105,7 @@ private:
       const face g = starting_at(second.nodes, end);
       if (element_edge_index(whole_, f[0], g[0]))
         return if_valid(
-            {wedge_record(f[0], f[1], f[2], g[0], g[3], g[2]), wedge_record(f[2], f[3], f[0], g[2], g[1], g[0])});
+            {{wedge_record(f[0], f[1], f[2], g[0], g[3], g[2]), wedge_record(f[2], f[3], f[0], g[2], g[1], g[0])}});
     }
     return std::nullopt;
   }
@@ -93,7 +117,7 @@ private:
   }
 
   /// Two diagonals that meet cut off a tetrahedron, and leave a pyramid on the third quadrangle.
-  std::optional<piece_list> pyramid_and_tet_of_wedge(const cut_face& first, const cut_face& second) const {
+  std::optional<split_plan> pyramid_and_tet_of_wedge(const cut_face& first, const cut_face& second) const {
     const auto apex = common_end(first, second);
     if (!apex || crosses_hard_edge(first) || crosses_hard_edge(second)) return std::nullopt;
 
@@ -103,17 +127,17 @@ private:
     node_id from = far_end(first), to = far_end(second);
     if (base[(*node_index(base, to) + 1) % 4] == from) std::swap(from, to);
     const node_id across = whole_[(*node_index(whole_, *apex) + 3) % 6];
-    return if_valid({pyramid_record(base[0], base[1], base[2], base[3], *apex), tet_record(to, from, *apex, across)});
+    return if_valid({{pyramid_record(base[0], base[1], base[2], base[3], *apex), tet_record(to, from, *apex, across)}});
   }
 
   /// Three diagonals that wind around the wedge without meeting allow no such split.
-  std::optional<piece_list> tets_of_wedge() const {
+  std::optional<split_plan> tets_of_wedge() const {
     for (unsigned i = 0; i < 3; ++i) {
       if (!common_end(cuts_[i], cuts_[(i + 1) % 3])) continue;
-      auto pieces = pyramid_and_tet_of_wedge(cuts_[i], cuts_[(i + 1) % 3]);
-      if (!pieces) break;
-      split_pyramid_in_two(*pieces, 0, cuts_[(i + 2) % 3]);
-      return if_valid(*pieces);
+      auto plan = pyramid_and_tet_of_wedge(cuts_[i], cuts_[(i + 1) % 3]);
+      if (!plan) break;
+      plan->halved.push_back({0, cuts_[(i + 2) % 3]});
+      return if_valid(*plan);
     }
     return std::nullopt;
   }
@@ -129,18 +153,40 @@ double mean_size(const mixed_mesh& mesh, id_span nodes) {
   return sum / count_of(nodes);
 }
 
+/// Makes the elements as the plan says, then frees `e`.
+bool carry_out(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& ids) {
+  ids.clear();
+  const piece_list pieces = plan.pieces();
+  if (mesh.is_conforming_mode()) return mesh.replace_elements_if_valid({&e, 1}, pieces, ids);
+
+  std::vector<double> qualities;
+  if (!qualities_above(mesh.points(), std::span<const element>(pieces), negligible_quality, qualities)) return false;
+  const tag_type tag = mesh.tag(e);
+  for (const element& piece : plan.made) ids.push_back(mesh.add_element(piece, tag));
+  for (const auto& [position, cut] : plan.halved) {
+    const auto [first, second] = halves_of(plan.made[position], cut);
+    const element_id first_id = mesh.add_element(first, tag);
+    ids.push_back(mesh.add_element(second, tag));
+    mesh.free_element(ids[position]);
+    ids[position] = first_id;
+  }
+  if (mesh.replace_by_added_elements({&e, 1}, ids, qualities)) return true;
+  ids.clear();
+  return false;
+}
+
 }  // namespace
 
 bool split_for_conformity(mixed_mesh& mesh, element_id e, const local_face_list& faces, id_list& pieces,
                           id_list& new_nodes) {
   const splitter ways(mesh, e, faces);
-  if (const auto found = ways.without_new_node()) return mesh.replace_elements_if_valid({&e, 1}, *found, pieces);
+  if (const auto found = ways.without_new_node()) return carry_out(mesh, e, *found, pieces);
 
   const element whole = mesh.element(e);
   if (shape_of(whole) == shape::P5) return false;
   trial_node centre(mesh, centroid(mesh.points(), nodes_of(whole)), mean_size(mesh, nodes_of(whole)));
   const auto found = ways.around(centre.id());
-  if (!found || !mesh.replace_elements_if_valid({&e, 1}, *found, pieces)) return false;
+  if (!found || !carry_out(mesh, e, *found, pieces)) return false;
   centre.keep();
   new_nodes.push_back(centre.id());
   return true;

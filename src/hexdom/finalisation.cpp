@@ -1,6 +1,7 @@
 #include "hexdom/finalisation.hpp"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -167,8 +168,12 @@ void count_hard_entities(delaunay_h8& engine) {
 void compute_edge_qualities(delaunay_h8& engine) {
   if (!engine.settings.compute_edge_qualities || engine.context.check_interruption()) return;
   run_data& data = engine.data;
-  gridkit::edge_qualities(gridkit::to_points(data.pos), gridkit::to_records<element>(data.connectM), data.metrics,
-                          data.histo_QH);
+  try {
+    gridkit::edge_qualities(gridkit::to_points(data.pos), gridkit::to_records<element>(data.connectM), data.metrics,
+                            data.histo_QH);
+  } catch (const std::bad_alloc&) {
+    engine.context.raise_error(errors::no_memory_for_edge_qualities);
+  }
 }
 
 void measure_volumes(run_data& data) {

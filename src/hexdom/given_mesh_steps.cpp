@@ -113,9 +113,14 @@ void run_h8_regularize_steps(delaunay_h8& engine) {
   engine.load_hard_entities(track_opposites::no);
   if (!context.check_interruption()) register_boundary(engine);
   // A run that has stopped still hands back the caller's sizes.
-  engine.set_node_sizes(context.check_interruption()
-                            ? std::vector<double>()
-                            : node_sizes_from_edges(mesh.points(), gridkit::copy_edges(mesh.elements())));
+  std::vector<double> sizes;
+  try {
+    if (!context.check_interruption())
+      sizes = node_sizes_from_edges(mesh.points(), gridkit::copy_edges(mesh.elements()));
+  } catch (const std::bad_alloc&) {
+    context.raise_error(errors::no_memory_for_given_sizes);
+  }
+  engine.set_node_sizes(sizes);
   const auto background = load_background(engine);
   if (background) follow_background(engine, *background);
   index_soft_nodes(mesh, engine.data.soft_nodes);

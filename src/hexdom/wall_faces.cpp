@@ -5,7 +5,6 @@
 #include <new>
 
 #include "geometry/quality.hpp"
-#include "hexdom/conformity.hpp"
 #include "hexdom/wall_quad_builder.hpp"
 #include "mesh/adjacency_walks.hpp"
 #include "mesh/ball_table.hpp"
@@ -33,18 +32,16 @@ bool is_kept_by_halves(const hard_entities<face>& hard, const face& wall) {
 
 class wall_recovery {
 public:
-  wall_recovery(mixed_mesh& mesh, std::span<const face> walls, id_span missing, const wall_quad_limits& limits,
-                bool conformal)
+  wall_recovery(mixed_mesh& mesh, const wall_quad_limits& limits, bool conformal)
       : mesh_(mesh),
         quality_ratio_(limits.quality_ratio),
         links_(links_for(conformal)),
-        builder_(mesh, limits, conformal) {
-    for (face_id w : missing) builder_.protect_halves(walls[w]);
-  }
+        builder_(mesh, limits, conformal) {}
 
   /// Makes the quadrangle a face, unless it turns the wrong way for the elements that are found first.
   bool recover_wall_face(const face& quad, id_list& new_nodes) {
-    if (!find_sides(quad, new_nodes)) return false;
+    two_sided_ = false;
+    if (!find_sides(quad)) return false;
 
     std::array<std::optional<trial_node<mixed_mesh>>, 2> centres;
     elements_.clear();
@@ -64,27 +61,31 @@ public:
     return true;
   }
 
+  /// Whether the last quadrangle tried had elements on both sides, or all round a diagonal: turned round, it would
+  /// meet the same elements.
+  bool was_two_sided() const { return two_sided_; }
+
 private:
   /// A wall on the boundary leaves one side empty. A flat element across the quadrangle belongs to neither, and starts
   /// the list of the old ones.
-  bool find_sides(const face& quad, id_list& new_nodes) {
+  bool find_sides(const face& quad) {
     std::array<walk_flags, 2> walks;
     for (unsigned s = 0; s < 2; ++s) {
       sides_[s].quad = quad;
       sides_[s].diagonal = {quad[s], quad[s + 2]};
       if (mesh_.hard_input.is_hard_edge(sides_[s].diagonal)) return false;
-      walks[s] = walk_shell(sides_[s]);
+      walks[s] = collect_edge_shell(mesh_, sides_[s].diagonal, links_, sides_[s].shell);
     }
+    two_sided_ = walks[0].closed || walks[1].closed;
     if (!walks[0].conforming && !walks[1].conforming) return false;
 
     old_ids_.clear();
     if (!sides_[0].shell.empty() && !sides_[1].shell.empty()) {
       const auto flat = flat_element();
       if (!flat) return false;
-      for (unsigned s = 0; s < 2; ++s)
-        if (!walks[s].conforming && !conform_shell(sides_[s], *flat, new_nodes)) return false;
       for (wall_side& side : sides_) std::erase(side.shell, *flat);
       old_ids_.push_back(*flat);
+      two_sided_ = !sides_[0].shell.empty() && !sides_[1].shell.empty();
     } else if (walks[0].closed || walks[1].closed) {
       if (sides_[0].shell.empty()) std::swap(sides_[0], sides_[1]);
       if (!divide_closed_shell()) return false;
@@ -93,26 +94,11 @@ private:
     return true;
   }
 
-  /// Where the solid touches itself at a node, a walk from that node may start on the wrong side of the contact.
-  walk_flags walk_shell(wall_side& side) {
-    const walk_flags walk = collect_edge_shell(mesh_, side.diagonal, links_, side.shell);
-    if (!side.shell.empty()) return walk;
-    side.diagonal = reversed(side.diagonal);
-    return collect_edge_shell(mesh_, side.diagonal, links_, side.shell);
-  }
-
   std::optional<element_id> flat_element() const {
     std::optional<element_id> flat;
     for (element_id e : sides_[0].shell)
       if (contains(sides_[1].shell, e)) flat = std::min(flat.value_or(e), e);
     return flat;
-  }
-
-  /// A quadrangle that is split against a flat tetrahedron has three nodes of the wall. It would keep that tetrahedron
-  /// in the mesh for good, so it is cut even if the wall is then refused.
-  bool conform_shell(wall_side& side, element_id flat, id_list& new_nodes) {
-    return shape_of(mesh_.element(flat)) == shape::T4 &&
-           conform_elements_local(mesh_, side.shell, new_ids_, new_nodes) && walk_shell(side).conforming;
   }
 
   /// The first side keeps the elements from the one on the quadrangle's second half round to the one on its first.
@@ -156,6 +142,7 @@ private:
   wall_quad_builder builder_;
 
   std::array<wall_side, 2> sides_;
+  bool two_sided_ = false;  ///< Whether the last quadrangle tried had elements on both sides, or all round a diagonal.
   id_list old_ids_, new_ids_, lost_nodes_, kept_nodes_;
   std::vector<element> elements_;
   std::vector<double> qualities_;
@@ -184,10 +171,11 @@ wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bo
   const auto show_missing = [&] { context.display_printf(3, "  Missing faces            : %d\n", count_of(missing)); };
   show_missing();
 
-  wall_recovery recovery(mesh, walls, missing, limits, conformal);
+  wall_recovery recovery(mesh, limits, conformal);
   bool all_recovered = true;
   for (face_id w : missing)
-    if (!recovery.recover_wall_face(walls[w], new_nodes) && !recovery.recover_wall_face(reversed(walls[w]), new_nodes))
+    if (!recovery.recover_wall_face(walls[w], new_nodes) &&
+        (recovery.was_two_sided() || !recovery.recover_wall_face(reversed(walls[w]), new_nodes)))
       all_recovered = false;
   // One that was refused may have come with another's wedge.
   missing = all_recovered ? id_list() : missing_walls(mesh, walls, balls);

@@ -120,14 +120,6 @@ std::optional<element> wall_quad_builder::merge_into_wedge(const wall_side& side
 
 // ---- A star in a cavity
 
-void wall_quad_builder::protect_halves(const face& missing_quad) {
-  for (unsigned corner = 0; corner < 4; ++corner) wall_halves_.insert(corner_triangle(missing_quad, corner));
-}
-
-bool wall_quad_builder::is_wall(const face& f) const {
-  return mesh_.hard_input.is_hard_face(f) || (is_triangle(f) && wall_halves_.contains(as_triangle(f)));
-}
-
 /// False unless the outer faces at the diagonal are the two halves of the quadrangle and no wall lies inside. The
 /// faces are walked bucket by bucket and along each chain, which orders the cavity, and with it the star's elements
 /// and which of equally bad faces the shell grows across.
@@ -163,7 +155,7 @@ bool wall_quad_builder::collect_cavity(const wall_side& side) {
       }
       if (twin) {
         faces_.erase(*twin);
-        if (is_wall(nodes)) return false;
+        if (mesh_.hard_input.is_hard_face(nodes)) return false;
       } else if (!face_edge_index(nodes, side.diagonal)) {
         cavity_.push_back({nodes, mesh_.neighbour(side.shell[code / stride], code % stride)});
       } else {

@@ -25,9 +25,6 @@ public:
   wall_quad_builder(mixed_mesh& mesh, const wall_quad_limits& limits, bool conformal)
       : mesh_(mesh), limits_(limits), may_grow_(conformal) {}
 
-  /// No cavity will reach across the triangles that stand in for this wall, which could then never be enforced.
-  void protect_halves(const face& missing_quad);
-
   /// Appends the elements that are to replace `side.shell`, which may have grown, though not into `excluded`. The mesh
   /// is not changed, except that a star's node is made in `centre`.
   bool enforce_wall_quad(wall_side& side, id_span excluded, std::vector<element>& elements,
@@ -43,7 +40,6 @@ private:
   std::optional<element> merge_into_wedge(const wall_side& side) const;
   bool is_good_enough(const element& merged, bool leans_on_hard_nodes) const;
 
-  bool is_wall(const face& f) const;
   bool collect_cavity(const wall_side& side);
   bool swallows_hard_entity(id_span shell) const;
   std::optional<vec3> place_star_centre(wall_side& side, id_span excluded);
@@ -53,7 +49,6 @@ private:
   mixed_mesh& mesh_;
   wall_quad_limits limits_;
   bool may_grow_;
-  triangle_set wall_halves_;
 
   std::vector<cavity_face> cavity_;  ///< The outer faces of the shell, with the wall quadrangle last.
   open_hash_table faces_;            ///< The faces of the shell, by element * 6 + local face.

@@ -37,9 +37,15 @@ bool mixed_mesh::replace_elements(id_span old_ids, std::span<const element_type>
 
   new_ids.clear();
   add_elements(new_elements, tag(old_ids.front()), new_ids);
+  if (replace_by_added_elements(old_ids, new_ids, qualities)) return true;
+  new_ids.clear();
+  return false;
+}
+
+bool mixed_mesh::replace_by_added_elements(id_span old_ids, id_span new_ids, std::span<const double> qualities) {
+  assert(!is_conforming_mode() && new_ids.size() == qualities.size());
   if (!adjacency_.update_after_replacement(old_ids, new_ids)) {
     remove_elements(new_ids);
-    new_ids.clear();
     return false;
   }
   for (element_id e : old_ids) unlink_element_nodes(e);

@@ -38,6 +38,10 @@ public:
   bool replace_elements(id_span old_ids, std::span<const element_type> new_elements, std::span<const double> qualities,
                         id_list& new_ids);
 
+  /// The same in non-conforming mode, for new elements that the caller has added, in the order of `qualities`. They are
+  /// freed when they do not fit.
+  bool replace_by_added_elements(id_span old_ids, id_span new_ids, std::span<const double> qualities);
+
   /// Computes the qualities, and replaces only when every new element is valid.
   bool replace_elements_if_valid(id_span old_ids, std::span<const element_type> new_elements, id_list& new_ids);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/primitives.hpp"
+#include "hexdom/element_splitting.hpp"
 #include "support/blocks.hpp"
 #include "support/mesh_validator.hpp"
 
@@ -164,6 +165,33 @@ TEST_F(Conformity, CutsAQuadrangleWhoseHalvesBothMeetOneFlatTetrahedron) {
     load(given);
     ASSERT_TRUE(conform(conformity::full));
     EXPECT_TRUE(is_conformal());
+  }
+}
+
+TEST_F(Conformity, AHalvedPyramidGivesItsIdToTheNextElementMade) {
+  const struct {
+    const char* name;
+    shape kind;
+    std::vector<edge> diagonals;
+    id_list pieces;
+    id_list freed;  ///< The ids that the next elements take, last freed first.
+  } cases[] = {
+      // Six pyramids 5 to 10; the tetrahedra 11 and 12 on face 4, then 9 and 13 on face 5.
+      {"crossing diagonals", shape::H8, {{0, 2}, {5, 7}}, {5, 6, 7, 8, 11, 9, 12, 13}, {0, 10}},
+      // The pyramid 7 and the tetrahedron 8, then the pyramid's halves 9 and 10.
+      {"three diagonals that meet", shape::W6, {{0, 4}, {0, 5}, {1, 5}}, {9, 8, 10}, {0, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(capped(c.kind, c.diagonals));
+    mesh.adjacency().set_conforming_mode(false);
+    local_face_list faces;
+    for (unsigned f = 0; f < face_count(mesh.element(0)); ++f)
+      if (!mesh.adjacency().is_conforming(0, f)) faces.push_back(f);
+    id_list pieces;
+    ASSERT_TRUE(split_for_conformity(mesh, 0, faces, pieces, new_nodes));
+    EXPECT_EQ(pieces, c.pieces);
+    for (element_id expected : c.freed) EXPECT_EQ(mesh.add_element(tet_record(0, 1, 2, 3), 0), expected);
   }
 }
 

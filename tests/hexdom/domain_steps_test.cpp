@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.hpp"
 #include "gridkit/conversions.hpp"
+#include "support/failing_heap.hpp"
 #include "support/records.hpp"
 
 namespace quor::brickwork {
@@ -163,6 +164,31 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
     EXPECT_EQ(data.pos, cube_record(3).pos);
     EXPECT_EQ(data.hard_faces_total, 0u);
   }
+}
+
+TEST(Domain, NamesTheStepThatRanOutOfMemoryAndStillHandsBackTheNodes) {
+  const data_type given = cube_record(1);
+  std::set<std::string> messages;
+  for (std::size_t granted = 0;; ++granted) {
+    data_type data = given;
+    bool has_failed = false;
+    {
+      const failing_heap heap(granted, failing_heap::once);
+      mesher({.compute_edge_qualities = true}).run(data);
+      has_failed = heap.has_failed();
+    }
+    if (!has_failed) break;
+    ASSERT_EQ(data.error_code, -199);
+    messages.insert(data.error_msg);
+    if (std::string_view(data.error_name) == "SYSTEM MEMORY ERROR") {
+      EXPECT_EQ(data.pos, given.pos);
+    }
+  }
+  for (const error& named : {errors::no_memory_for_sizes, errors::no_memory_for_quad_split,
+                             errors::no_memory_for_export, errors::no_memory_for_edge_qualities})
+    EXPECT_TRUE(std::ranges::any_of(messages, [&](const std::string& message) {
+      return message.ends_with("File = delaunay_h8, line = " + std::to_string(named.line) + ".\n");
+    })) << named.line;
 }
 
 TEST(Domain, AnOpenSurfaceIsClosedWhenNotStrictAndReportedAsOpen) {

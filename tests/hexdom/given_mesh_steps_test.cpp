@@ -261,6 +261,7 @@ TEST(GivenMesh, ReportsAFlatOrPoorElementThatItCannotMend) {
 
 TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {
   const data_type given = chequered_record(2, 0.2);
+  bool sizes_named = false;
   for (std::size_t granted = 0;; granted += 1 + granted / 100) {
     data_type data = given;
     bool has_failed = false;
@@ -270,11 +271,14 @@ TEST(GivenMesh, SurvivesMemoryThatRunsOutAtAnyPoint) {
       has_failed = heap.has_failed();
     }
     ASSERT_EQ(data.error_code, has_failed ? -199 : 0) << granted;
+    sizes_named |= std::string_view(data.error_msg)
+                       .ends_with("line = " + std::to_string(errors::no_memory_for_given_sizes.line) + ".\n");
     ASSERT_TRUE(
         is_valid_mesh(gridkit::to_points(data.pos), gridkit::to_records<element>(data.connectM), {.volume = 8}));
     ASSERT_NEAR(volume_of_color(data, low_x_colour), volume_of_color(given, low_x_colour), 1e-9);
     if (!has_failed) break;
   }
+  EXPECT_TRUE(sizes_named);
 }
 
 }  // namespace

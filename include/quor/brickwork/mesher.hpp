@@ -64,10 +64,11 @@ public:
     /// Regularisation may add nodes.
     bool add_nodes = true;
 
-    /// Regularisation may remove inner nodes.
+    /// Regularisation may remove inner nodes. Off, it still merges the elements around an inner node, which goes, when
+    /// `transform_elements` is off too.
     bool remove_nodes = true;
 
-    /// Regularisation may replace groups of elements by others.
+    /// Regularisation may replace groups of elements by others. Off, it keeps only the merges around an inner node.
     bool transform_elements = true;
 
     /// Modes 0 and 1: fill `histo_QH`.

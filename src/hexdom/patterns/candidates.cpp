@@ -69,13 +69,12 @@ struct candidate_finder {
     const pyramid_view p{mesh, e};
     for (unsigned k = 0; k < 4; ++k) {
       add(pattern::turn_pyramid, e, k);
-      if (is_tet(mesh, p.beside(k))) {
-        add(pattern::wedge_of_pyramid_and_tet, e, k);
-        if (is_tet(mesh, p.beside(k + 1))) add(pattern::hex_of_pyramids_and_tets, e, k);
-      } else if (is_pyramid(mesh, p.beside(k)) && is_pyramid(mesh, p.beside(k + 1))) {
-        add(pattern::hex_of_pyramids, e, k);
-      }
+      if (is_tet(mesh, p.beside(k))) add(pattern::wedge_of_pyramid_and_tet, e, k);
     }
+    for (unsigned k = 0; k < 4; ++k)
+      if (is_pyramid(mesh, p.beside(k)) && is_pyramid(mesh, p.beside(k + 1))) add(pattern::hex_of_pyramids, e, k);
+    for (unsigned k = 0; k < 4; ++k)
+      if (is_tet(mesh, p.beside(k)) && is_tet(mesh, p.beside(k + 1))) add(pattern::hex_of_pyramids_and_tets, e, k);
 
     const pyramid_sides sides = sides_of_pyramid(e);
     if (sides.counts.pyramids == 2 && sides.counts.tets == 2) add(pattern::wedge_around_node, e);

@@ -50,8 +50,8 @@ struct pattern_candidate {
 };
 
 struct pattern_settings {
-  bool remove_nodes = true;        ///< Allows the patterns that remove an inner node.
-  bool transform_elements = true;  ///< Allows all the others.
+  bool remove_nodes = true;        ///< Allows the patterns that remove an inner node, when the others are allowed.
+  bool transform_elements = true;  ///< Allows the others; without it only those that remove a node are left.
   bool conformal = true;           ///< No pattern may leave a quadrangle against two triangles.
   /// A quadrangle left against two triangles must be nearly flat, because the mesh will keep it so: read as one
   /// face, a bent quadrangle would take space from the elements behind its halves, or leave a gap.
@@ -64,7 +64,9 @@ struct pattern_settings {
   id_type operation_limit = no_id;
 
   constexpr bool enables(pattern p) const {
-    return removes_nodes(p) ? remove_nodes : transform_elements && !(conformal && opens_quads(p));
+    // Without the other transformations the node removals stay allowed, whatever `remove_nodes` says.
+    if (removes_nodes(p)) return remove_nodes || !transform_elements;
+    return transform_elements && !(conformal && opens_quads(p));
   }
 };
 

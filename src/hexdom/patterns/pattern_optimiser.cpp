@@ -1,26 +1,14 @@
 #include "hexdom/patterns/pattern_optimiser.hpp"
 
 #include <algorithm>
-#include <queue>
-#include <tuple>
 
 #include "geometry/quality.hpp"
 #include "hexdom/patterns/candidates.hpp"
 #include "hexdom/patterns/catalogue.hpp"
+#include "hexdom/patterns/gain_heap.hpp"
 
 namespace quor::brickwork {
 namespace {
-
-struct pattern_heap_entry {
-  float gain;
-  id_type stamp;  ///< The number of patterns applied when the candidate was scored.
-  pattern_candidate candidate;
-
-  /// Among equal gains the lowest anchor goes first, so that a regular mesh is merged in one sweep.
-  friend bool operator<(const pattern_heap_entry& a, const pattern_heap_entry& b) {
-    return std::tie(a.gain, b.candidate, a.stamp) < std::tie(b.gain, a.candidate, b.stamp);
-  }
-};
 
 /// Entries are never taken back from the heap: one whose elements have changed is dropped when its turn comes.
 class pattern_pass {
@@ -33,8 +21,7 @@ public:
 
     pattern_report report;
     while (!heap_.empty() && operations_ < settings_.operation_limit) {
-      const pattern_heap_entry best = heap_.top();
-      heap_.pop();
+      const pattern_heap_entry best = heap_.pop();
       if (!apply_pattern(best)) continue;
       report.best_gain = std::max(report.best_gain, static_cast<double>(best.gain));
       ++report.counts[static_cast<unsigned>(best.candidate.code)];
@@ -102,7 +89,7 @@ private:
   mixed_mesh& mesh_;
   const pattern_settings& settings_;
 
-  std::priority_queue<pattern_heap_entry> heap_;
+  gain_heap heap_;
   id_type operations_ = 0;
   id_list stamps_;                               ///< For each element id, the last operation that touched it.
   std::array<bit_vector, pattern_count> tried_;  ///< The anchors of the patterns that get one try a pass.

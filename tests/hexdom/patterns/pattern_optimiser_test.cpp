@@ -1,3 +1,4 @@
+#include "hexdom/patterns/gain_heap.hpp"
 #include "hexdom/patterns/pattern_fixtures.hpp"
 #include "support/failing_heap.hpp"
 
@@ -80,7 +81,7 @@ TEST(PatternPass, ObeysItsSwitchesThresholdAndLimit) {
 
   EXPECT_EQ(merges({.transform_elements = false}), 8U);
   EXPECT_EQ(merges({.remove_nodes = false}), 0U);
-  EXPECT_EQ(run({.remove_nodes = false, .transform_elements = false}).best_gain, 0);
+  EXPECT_EQ(merges({.remove_nodes = false, .transform_elements = false}), 8U) << "the removals are all that is left";
   EXPECT_EQ(merges({.transform_elements = false, .operation_limit = 3}), 3U);
   EXPECT_EQ(run({.transform_elements = false, .operation_limit = 1}).best_gain, best) << "the best goes first";
   EXPECT_EQ(run({.operation_limit = 0}).best_gain, 0);
@@ -103,5 +104,30 @@ TEST(PatternPass, AllocatesNothingForACandidate) {
   EXPECT_LT(allocations, 200U);
 }
 
+TEST(PatternCandidates, ComeFromAPyramidTurnByTurnThenMergeByMerge) {
+  // Of the six pyramids of a cell, each meets four others on its sides and the boundary on its base.
+  pattern_bench bench(make_block(shape::P5, 1));
+  candidate_list found;
+  element_candidates(bench.mesh, 0, asking::near_change, found);
+  std::vector<pattern> codes;
+  for (const pattern_candidate& candidate : found) codes.push_back(candidate.code);
+  std::vector<pattern> expected{pattern::split_pyramid};
+  expected.insert(expected.end(), 4, pattern::turn_pyramid);
+  expected.insert(expected.end(), 4, pattern::hex_of_pyramids);
+  expected.push_back(pattern::hex_around_node);
+  EXPECT_EQ(codes, expected);
+}
+
+TEST(PatternPass, TakesEqualGainsInTheOrderOfABinaryHeapOnTheGainAlone) {
+  gain_heap heap;
+  for (element_id anchor : {0U, 1U, 2U}) heap.push({1, 0, {anchor, pattern::pyramid_of_tets}});
+  heap.push({0.5, 0, {3, pattern::pyramid_of_tets}});
+  heap.push({2, 0, {4, pattern::pyramid_of_tets}});
+  id_list order;
+  while (!heap.empty()) order.push_back(heap.pop().candidate.anchor);
+  // A new entry rises only above smaller gains, and the last takes the place of the top and sinks only below greater
+  // ones: equal gains need not come out in the order in which they went in.
+  EXPECT_EQ(order, (id_list{4, 1, 0, 2, 3}));
+}
 }  // namespace
 }  // namespace quor::brickwork
