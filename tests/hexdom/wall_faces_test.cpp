@@ -333,7 +333,7 @@ TEST_F(WallFaces, TheReportFollowsAnErrorOrAnInterruptionAndKeepsTheFirstDiagnos
   EXPECT_EQ(failed.error_msg, first_message);
   EXPECT_EQ(failed.warning_code, 0);
 
-  // Stopped before the walls were enforced, the run keeps its mesh, but says which walls it lacks.
+  // An interrupted run lists the walls that it lacks, but fails for them only once they were enforced.
   for (run_data* data : {&interrupted_lax, &interrupted_strict, &interrupted_early}) raise_interruption(*data);
   check_wall_quads(mesh, walls, 1, true, interrupted_lax);
   check_wall_quads(mesh, walls, 2, true, interrupted_strict);
