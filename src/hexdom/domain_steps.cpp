@@ -140,9 +140,9 @@ private:
 
   void finalise() {
     if (!data_.error_raised()) context_.display(0, "Finalize mesh.\n");
-    // Also after an error or an interruption, and while an error has not yet cleared the elements, so that the caller
+    // Whether or not the walls were enforced, and while an error has not yet cleared the elements, so that the caller
     // learns which walls are missing.
-    if (state_.wall_quads_tried) check_wall_quads(mesh_, engine_.walls, settings_.strictness, data_);
+    check_wall_quads(mesh_, engine_.walls, settings_.strictness, state_.wall_quads_tried, data_);
     check_lowest_quality(engine_, errors::degenerate_element, warnings::poor_quality);
     if (data_.error_raised()) {
       mesh_.clear_elements();

@@ -10,8 +10,8 @@ struct conformity_state {
   bool wall_quads_wanted = false;
   bool conformal = false;
   bool wall_quads_done = false;  ///< The mesh is conformal and has every wall quadrangle as a face.
-  /// Wall enforcement has looked at the walls. Until then a wall that is two triangles tells nothing: the layers or
-  /// the regularisation may not have reached it, so it is not reported.
+  /// Wall enforcement has looked at the walls. Until then, a wall of an interrupted run that is two triangles may be
+  /// one that the layers or the regularisation had yet to reach.
   bool wall_quads_tried = false;
 
   bool is_open() const { return (conform_wanted && !conformal) || (wall_quads_wanted && !wall_quads_done); }

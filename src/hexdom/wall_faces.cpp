@@ -186,7 +186,8 @@ wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bo
   return report;
 }
 
-void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, run_data& data) {
+void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, bool walls_enforced,
+                      run_data& data) {
   if (mesh.live_element_count() == 0) return;
   ball_table balls;
   id_list missing = missing_walls(mesh, walls, balls);
@@ -197,6 +198,8 @@ void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsig
   append(missing, data.missing_faces);
   sort_unique(missing);
   if (!data.missing_faces.copy(missing)) throw std::bad_alloc();
+  // The layers or the regularisation may have been stopped before they reached these walls.
+  if (data.warning_code == interruption_code && !walls_enforced) return;
   if (strictness >= 2) raise_error(data, errors::wall_quads_discarded);
   raise_warning(data, warnings::wall_quads_discarded);
 }

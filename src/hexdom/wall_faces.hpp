@@ -26,9 +26,11 @@ struct wall_report {
 wall_report enforce_wall_faces(mixed_mesh& mesh, std::span<const face> walls, bool conformal,
                                const wall_quad_limits& limits, const run_context& context, id_list& new_nodes);
 
-/// Adds the wall quadrangles that the mesh lacks to `missing_faces`, and records the warning or error for them. Runs
-/// also after an error or an interruption, so that the caller learns what is missing; the first diagnostic stays. It
+/// Adds the wall quadrangles that the mesh lacks to `missing_faces`, and records the warning or error for them, the
+/// first diagnostic staying. Runs also after an error or an interruption, so that the caller learns what is missing;
+/// after an interruption it records nothing unless `walls_enforced`: an interrupted run keeps its partial mesh. It
 /// needs no links of the mesh, only its elements, and does nothing on a mesh without any.
-void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, run_data& data);
+void check_wall_quads(const mixed_mesh& mesh, std::span<const face> walls, unsigned strictness, bool walls_enforced,
+                      run_data& data);
 
 }  // namespace quor::brickwork

@@ -245,27 +245,70 @@ TEST(Domain, AnInterruptedRunSaysSoAndMeasuresOnlyWhatItHasFilled) {
   EXPECT_GT(partial_meshes, 0u);
 }
 
-// Until wall enforcement has had its turn, a wall that is still two triangles is no failure: the layers stopped short.
-TEST(Domain, AnInterruptionBeforeTheWallsAreEnforcedReportsNoMissingWall) {
+id_list listed(const dense1D<unsigned>& ids) { return {ids.begin(), ids.end()}; }
+
+// No step enforces the walls when nothing may change the mesh, and the tetrahedra cut the walls that no layer reached.
+TEST(Domain, ReportsEveryWallThatTheMeshLacksWhetherOrNotTheWallsWereEnforced) {
+  constexpr mesher::settings_type no_edits{.conformal = false,
+                                           .smooth_nodes = false,
+                                           .add_nodes = false,
+                                           .remove_nodes = false,
+                                           .transform_elements = false};
+  const struct {
+    data_type given;
+    unsigned nodes_limit;
+    std::size_t lost;
+    int warning;  ///< The first one stays.
+  } cases[] = {
+      {cube_record(1), 8, 6, tet_warnings::nodes_limit_reached.code},
+      {ball_record(3, shape::W6), no_id, 2, warnings::wall_quads_discarded.code},
+  };
+  for (const auto& [given, nodes_limit, lost, warning] : cases) {
+    SCOPED_TRACE(&given - &cases[0].given);
+    mesher::settings_type settings = no_edits;
+    settings.nodes_limit = nodes_limit;
+    data_type lax = given, strict = given;
+    mesher(settings).run(lax);
+    ASSERT_TRUE(is_valid_result(lax, {.conformal = false}));
+    EXPECT_EQ(lost_walls(lax).size(), lost);
+    EXPECT_EQ(listed(lax.missing_faces), lost_walls(lax));
+    EXPECT_EQ(lax.warning_code, warning);
+
+    settings.strictness = 2;
+    mesher(settings).run(strict);
+    EXPECT_EQ(strict.error_code, errors::wall_quads_discarded.code);
+    EXPECT_TRUE(strict.connectM.empty());
+    EXPECT_EQ(listed(strict.missing_faces), lost_walls(lax));
+  }
+}
+
+// Until wall enforcement has had its turn, a wall that is still two triangles may be one that the layers had yet to
+// reach: the run keeps its mesh, and lists the walls that it lacks. Once the walls were enforced, it fails for them.
+TEST(Domain, AnInterruptedRunListsTheWallsThatItLacksAndFailsForThemOnlyOnceTheyWereEnforced) {
   constexpr mesher::settings_type strict{.strictness = 2, .conformal = false};
   listener whole;
-  data_type finished = cube_record(4);
+  data_type finished = ball_record(3, shape::W6);
   whole.run(strict, finished);
-  unsigned partial_meshes = 0;
-  for (std::size_t patience = 0; patience < whole.progress.size(); ++patience) {
+  ASSERT_EQ(finished.error_code, errors::wall_quads_discarded.code);
+  unsigned partial_meshes = 0, late_failures = 0;
+  for (std::size_t patience = 0; patience < whole.progress.size(); patience += 1 + patience / 8) {
     SCOPED_TRACE(patience);
-    data_type data = cube_record(4);
+    data_type data = ball_record(3, shape::W6);
     listener heard{.patience = patience};
     heard.run(strict, data);
-    if (std::ranges::find(heard.steps, "Regularize mesh.\n") != heard.steps.end()) break;
-    EXPECT_EQ(data.warning_code, interruption_code);
-    EXPECT_NE(data.error_code, errors::wall_quads_discarded.code);
-    // Before the tetrahedra fill the domain, they list the faces that they miss.
-    if (data.volume == 0) continue;
-    EXPECT_TRUE(data.missing_faces.empty());
-    partial_meshes += data.connectM.empty() ? 0U : 1U;
+    if (data.warning_code != interruption_code) break;
+    if (std::ranges::find(heard.steps, "Regularize mesh.\n") == heard.steps.end()) {
+      EXPECT_NE(data.error_code, errors::wall_quads_discarded.code);
+      if (data.connectM.empty()) continue;
+      EXPECT_EQ(listed(data.missing_faces), lost_walls(data));
+      partial_meshes += lost_walls(data).empty() ? 0U : 1U;
+    } else if (data.error_code == errors::wall_quads_discarded.code) {
+      EXPECT_EQ(listed(data.missing_faces), listed(finished.missing_faces));
+      ++late_failures;
+    }
   }
   EXPECT_GT(partial_meshes, 0u);
+  EXPECT_GT(late_failures, 0u);
 }
 
 TEST(Domain, TakesTrianglesInThreeRows) {

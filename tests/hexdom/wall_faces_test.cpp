@@ -326,16 +326,17 @@ TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
   std::swap(walls[0], walls[2]);
   run_data lax, strict, mended;
   lax.missing_faces.push_back(3);
-  check_wall_quads(mesh, walls, 1, lax);
+  // Whether or not wall enforcement has run.
+  check_wall_quads(mesh, walls, 1, false, lax);
   EXPECT_EQ(id_list(lax.missing_faces.begin(), lax.missing_faces.end()), (id_list{2, 3}));
   EXPECT_EQ(lax.error_code, 0);
   EXPECT_EQ(lax.warning_code, warnings::wall_quads_discarded.code);
 
-  check_wall_quads(mesh, walls, 2, strict);
+  check_wall_quads(mesh, walls, 2, false, strict);
   EXPECT_EQ(strict.error_code, errors::wall_quads_discarded.code);
 
   enforce();
-  check_wall_quads(mesh, walls, 2, mended);
+  check_wall_quads(mesh, walls, 2, true, mended);
   EXPECT_TRUE(mended.missing_faces.empty());
   EXPECT_EQ(mended.error_code, 0);
   EXPECT_EQ(mended.warning_code, 0);
@@ -343,24 +344,27 @@ TEST_F(WallFaces, TheReportDescribesTheFinalMesh) {
 
 TEST_F(WallFaces, TheReportFollowsAnErrorOrAnInterruptionAndKeepsTheFirstDiagnostic) {
   load(fan(one_above), {square});
-  run_data failed, interrupted_lax, interrupted_strict;
+  run_data failed, interrupted_lax, interrupted_strict, interrupted_early;
   raise_error(failed, errors::left_non_conformal);
   const std::string first_message = failed.error_msg;
-  check_wall_quads(mesh, walls, 2, failed);
+  check_wall_quads(mesh, walls, 2, true, failed);
   EXPECT_EQ(id_list(failed.missing_faces.begin(), failed.missing_faces.end()), id_list{0});
   EXPECT_EQ(failed.error_code, errors::left_non_conformal.code);
   EXPECT_EQ(failed.error_msg, first_message);
   EXPECT_EQ(failed.warning_code, 0);
 
-  for (run_data* data : {&interrupted_lax, &interrupted_strict}) raise_interruption(*data);
-  check_wall_quads(mesh, walls, 1, interrupted_lax);
-  check_wall_quads(mesh, walls, 2, interrupted_strict);
-  for (const run_data* data : {&interrupted_lax, &interrupted_strict}) {
+  // An interrupted run lists the walls that it lacks, but fails for them only once they were enforced.
+  for (run_data* data : {&interrupted_lax, &interrupted_strict, &interrupted_early}) raise_interruption(*data);
+  check_wall_quads(mesh, walls, 1, true, interrupted_lax);
+  check_wall_quads(mesh, walls, 2, true, interrupted_strict);
+  check_wall_quads(mesh, walls, 2, false, interrupted_early);
+  for (const run_data* data : {&interrupted_lax, &interrupted_strict, &interrupted_early}) {
     EXPECT_EQ(id_list(data->missing_faces.begin(), data->missing_faces.end()), id_list{0});
     EXPECT_EQ(data->warning_code, interruption_code);
   }
   EXPECT_EQ(interrupted_lax.error_code, 0);
   EXPECT_EQ(interrupted_strict.error_code, errors::wall_quads_discarded.code);
+  EXPECT_EQ(interrupted_early.error_code, 0);
 }
 
 }  // namespace

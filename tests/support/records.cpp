@@ -1,8 +1,10 @@
 #include "support/records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "geometry/node_graph.hpp"
 #include "geometry/quality.hpp"
@@ -57,6 +59,25 @@ mesher::data_type ball_record(unsigned n, shape cells) {
   const vec3 centre{0.5 * n, 0.5 * n, 0.5 * n};
   for (vec3& p : block.points) p = normalised(p - centre);
   return surface_record(block);
+}
+
+id_list lost_walls(const mesher::data_type& data) {
+  const auto node_set = [](const face& f) {
+    std::array<node_id, 4> nodes{no_id, no_id, no_id, no_id};
+    std::ranges::copy(nodes_of(f), nodes.begin());
+    std::ranges::sort(nodes);
+    return nodes;
+  };
+  std::set<std::array<node_id, 4>> faces;
+  for (const element& e : gridkit::to_records<element>(data.connectM))
+    for (const face& f : faces_of(e)) faces.insert(node_set(f));
+  const std::vector<face> walls = gridkit::to_records<face>(data.connectB);
+  id_list lost;
+  for (face_id w = 0; w < walls.size(); ++w) {
+    const std::array<node_id, 4> wall = node_set(walls[w]);
+    if (std::ranges::adjacent_find(wall) == wall.end() && !faces.contains(wall)) lost.push_back(w);
+  }
+  return lost;
 }
 
 mesh_promise promise_of_walls(const mesher::data_type& data) {

@@ -23,6 +23,9 @@ mesher::data_type ball_record(unsigned n, shape cells = shape::H8);
 /// The mesh is valid, and its blocks, counts, neighbours, node links and qualities are those that the record reports.
 testing::AssertionResult is_valid_result(const mesher::data_type& data, const mesh_promise& promise = {});
 
+/// The columns of `connectB` that are no face of `connectM`, but for those that repeat a node.
+id_list lost_walls(const mesher::data_type& data);
+
 /// The boundary is `connectB`, and the volume what it encloses.
 mesh_promise promise_of_walls(const mesher::data_type& data);
 
