@@ -166,6 +166,20 @@ TEST(FaceRecovery, AWorkerInUseAllocatesNothingToSwapADiagonal) {
   EXPECT_EQ(allocations, 0U);
 }
 
+// A blocking edge ends the sweep, and what followed it in the list goes too. Callers count that as progress.
+TEST(CrossingEdges, ASweepCountsAsRemovedAllThatLeavesTheList) {
+  block_site site(0, {});
+  recovery_site recovery(site.mesh, site.context);
+  crossing_edge_remover remover(recovery);
+  const edge not_an_edge{at(0, 0, 0), at(2, 2, 2)}, hard{at(0, 0, 0), at(1, 0, 0)}, inner{at(2, 2, 2), at(3, 3, 3)};
+  ASSERT_TRUE(site.mesh.hard_input.is_hard_edge(hard));
+  std::vector<edge> crossing{not_an_edge, hard, inner};
+  const removal_sweep sweep = remover.remove_blocking_edges(crossing, edge{at(1, 1, 1), at(4, 4, 4)}, 1e-12);
+  EXPECT_TRUE(sweep.blocked);
+  EXPECT_EQ(crossing, std::vector<edge>{hard});
+  EXPECT_EQ(sweep.removed, 2U);
+}
+
 TEST(SteinerCollapse, FreesTheNodesThatAreNeitherHardNorFrozen) {
   const node_id free = at(2, 2, 2), frozen = at(3, 3, 3), hard = at(0, 2, 2);
   block_site site(0.1, {&frozen, 1});
