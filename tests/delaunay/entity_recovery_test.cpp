@@ -180,6 +180,30 @@ TEST(CrossingEdges, ASweepCountsAsRemovedAllThatLeavesTheList) {
   EXPECT_EQ(sweep.removed, 2U);
 }
 
+// Two tetrahedra, the second on the slanted face of the first and reaching under its base. The segment from the
+// origin to the foot of the second leaves the mesh at once and crosses no face.
+TEST(PipeClearing, PostponesAnEdgeThatCrossesNoFaceAndEdgeRecoveryFindsThatUnclear) {
+  const vec3 apex{0, 0, 1}, origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, below{1, 1, -0.5};
+  delaunay_mgr mesh;
+  load_mesh(mesh, {{apex, origin, x, y, below}, {tet_record(0, 1, 2, 3), tet_record(3, 2, 0, 4)}});
+  const root_context context;
+  const edge missing{1, 4};
+
+  recovery_site site(mesh, context);
+  crossing_finder finder(mesh);
+  pipe_clearer clearer(site, finder);
+  node_budget allowance(5);
+  id_list new_nodes;
+  std::vector<triangle> hard_faces;
+  EXPECT_EQ(clearer.remove_edge_crossings(missing, 1e-12, allowance, new_nodes, hard_faces),
+            recovery_result::postponed);
+  EXPECT_EQ(clearer.crossed_faces(), 0U);
+
+  delaunay_th4_bdry worker(mesh, no_id, context);
+  EXPECT_EQ(worker.try_make_edge(missing, 5, new_nodes), recovery_result::unclear);
+  EXPECT_TRUE(new_nodes.empty());
+}
+
 TEST(SteinerCollapse, FreesTheNodesThatAreNeitherHardNorFrozen) {
   const node_id free = at(2, 2, 2), frozen = at(3, 3, 3), hard = at(0, 2, 2);
   block_site site(0.1, {&frozen, 1});
