@@ -134,6 +134,21 @@ TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNod
   EXPECT_TRUE(r.fills_its_box());
 }
 
+// Once the allowance is lifted, a single attempt may spend as many Steiner nodes as the edge needs.
+TEST(BoundaryRecovery, RestoresALongHardEdgeThroughADenseFieldOfHardNodes) {
+  constexpr unsigned n = 6;
+  tet_job input = cube(n);
+  input.points = make_block(shape::H8, n, 0.2).points;
+  input.isolated_nodes = all_ids(count_of(input.points));
+  input.edges = {{block_node(n, 0, 0, 0), block_node(n, n, n - 1, n - 2)}};
+  recovery r(input);
+  EXPECT_FALSE(r.run().empty());
+
+  const missing_entities left = list_missing_entities({r.mesh, r.context}, r.entities());
+  EXPECT_EQ(left.face_and_edge_count() + left.nodes.size(), 0U);
+  EXPECT_TRUE(r.fills_its_box());
+}
+
 TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
   const auto with_inner_triangle = [] {
     tet_job made = cube(1);
