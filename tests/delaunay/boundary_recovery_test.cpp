@@ -240,6 +240,31 @@ TEST(BoundaryRecovery, AnInterruptionLeavesAValidMeshAndAValidListOfSteinerNodes
   }
 }
 
+// A stopped recovery registers what it had still to do as conflicts. The full run checks nothing after a stop, so it
+// blames no face; the tetrahedral mode checks all the same, and the caller is still told that the run was stopped.
+TEST(BoundaryRecovery, AStopBlamesNoFaceOfAFullRunAndStaysBesideTheErrorOfATetrahedralOne) {
+  const tet_step_data given = cube(2, 8).record();
+  for (const th4_mode mode : {th4_mode::full, th4_mode::insert_only}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    unsigned face_errors = 0;
+    for (int answers = 0;; ++answers) {
+      int left = answers;
+      const run_hooks hooks{.interrupt_hdl = [](void* count, double) { return (*static_cast<int*>(count))-- <= 0; },
+                            .pass_thru = &left};
+      const tet_step_data result = meshed(given, {.mode = mode, .optim_level = 0}, nullptr, hooks);
+      run_data data;
+      copy_tet_results(result, data);
+      if (data.warning_code != interruption_code) {
+        EXPECT_TRUE(holds_mesh(result, 8)) << answers;
+        break;
+      }
+      EXPECT_TRUE(mode == th4_mode::insert_only || data.error_code == 0) << data.error_code << " after " << answers;
+      if (data.error_code == tet_errors::face_conflict.code) ++face_errors;
+    }
+    EXPECT_EQ(face_errors > 0, mode == th4_mode::insert_only);
+  }
+}
+
 // Entries that name nodes no longer in the mesh count as removed, and so can make a second round pay.
 TEST(BoundaryRecovery, TheCleanUpCountsTheNodesThatHaveGoneAsRemoved) {
   recovery r(spiky_ball(6, 2));

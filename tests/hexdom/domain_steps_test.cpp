@@ -189,8 +189,6 @@ TEST(Domain, AnInterruptionBeforeTheWallsAreEnforcedReportsNoMissingWall) {
     if (std::ranges::find(heard.steps, "Regularize mesh.\n") != heard.steps.end()) break;
     EXPECT_EQ(data.warning_code, interruption_code);
     EXPECT_NE(data.error_code, errors::wall_quads_discarded.code);
-    // Before the tetrahedra fill the domain, they list the faces that they miss.
-    if (data.volume == 0) continue;
     EXPECT_TRUE(data.missing_faces.empty());
     partial_meshes += data.connectM.empty() ? 0U : 1U;
   }
