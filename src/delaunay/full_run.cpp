@@ -115,6 +115,9 @@ void find_domain(th4_run& run) {
     close_boundary(run.mesh, run.input.triangles, run.context.stage_context(recovery_stage));
     closed = tag_subdomains(run);
   }
+  // A stopped recovery registers what it had still to do as conflicts, which the input need not have: after a stop,
+  // nothing is checked.
+  if (run.context.stopped()) return;
   run.mesh.rebuild_node_elements();
   // The checks still see the volume from before the closing, so that a surface that enclosed nothing is reported as
   // open, although the closed one is meshed.

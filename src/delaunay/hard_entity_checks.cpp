@@ -56,8 +56,7 @@ void check_hard_entities(th4_run& run, const hard_entity_rules& rules) {
   if (!data.discarded_nodes.empty()) context.raise_warning(tet_warnings::nodes_outside);
   if (!data.discarded_edges.empty()) context.raise_warning(tet_warnings::edges_outside);
   if (!data.missing_faces.empty()) context.raise_warning(tet_warnings::faces_outside);
-  if (has_boundary && rules.orientation && data.boundary_orientation == 0)
-    context.raise_warning(tet_warnings::poorly_oriented);
+  if (has_boundary && data.boundary_orientation == 0) context.raise_warning(tet_warnings::poorly_oriented);
 }
 
 void count_hard_entities_th4(th4_run& run) {

@@ -7,7 +7,6 @@ namespace quor::brickwork {
 
 struct hard_entity_rules {
   bool conflicts_are_errors = true;
-  bool orientation = true;  ///< Whether the run has looked at the orientation of the boundary.
 };
 
 /// Fills the record's four lists of lost entities, ascending, and records the gravest finding. The tetrahedra must be

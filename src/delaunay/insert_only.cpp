@@ -45,7 +45,8 @@ void run_th4_insert_only(th4_run& run) {
   if (run.settings.strict) restore_boundary_without_new_nodes(run);
   tag_convex_hull(run.mesh);
   run.data.volume = volume6(run.mesh) / 6;
-  check_hard_entities(run, {.conflicts_are_errors = conflicts_are_errors(run), .orientation = false});
+  // No orientation is looked for here, so that a boundary is always reported as poorly oriented.
+  check_hard_entities(run, {.conflicts_are_errors = conflicts_are_errors(run)});
   run.data.init_time = watch.seconds();
   run.context.complete_stage(front_stage);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "core/guards.hpp"
 #include "geometry/quality.hpp"
@@ -56,11 +55,11 @@ bool enclose(delaunay_mgr& kernel, id_span nodes, const bounding_box& box, doubl
 }
 
 /// A failure does no harm: the store then grows as it goes.
-void reserve_for_insertion(delaunay_mgr& kernel, id_type added_nodes, id_type inserted_nodes) {
-  // Points that fill a volume have nearly 6.8 tetrahedra each, and falling short would double the store.
-  constexpr std::size_t tets_per_node = 7;
-  const auto tets = static_cast<id_type>(std::min<std::size_t>(tets_per_node * inserted_nodes, no_id - 1));
-  if (!kernel.reserve(kernel.node_count() + added_nodes, tets)) throw std::bad_alloc();
+void reserve_for_insertion(delaunay_mgr& kernel, id_type inserted_nodes, bool helper_nodes) {
+  constexpr double tets_per_node = 5, nodes_with_helpers = 1.01;
+  const auto nodes = static_cast<id_type>(helper_nodes ? nodes_with_helpers * inserted_nodes : inserted_nodes);
+  const auto tets = static_cast<id_type>(std::min(tets_per_node * nodes, no_id - 1.0));
+  static_cast<void>(kernel.reserve(nodes, tets));
 }
 
 /// Random nodes on the surface of a cube, nine tenths of the way from the box to the enclosing cube.
@@ -108,7 +107,7 @@ void triangulate_nodes(delaunay_mgr& kernel, id_list nodes, const enclosure& opt
 
   const run_context stage = context.stage_context_steps(1, count_of(nodes));
   const id_type helper_count = options.helper_nodes ? count_of(nodes) / nodes_per_helper : 0;
-  reserve_for_insertion(kernel, helper_count, count_of(nodes) + helper_count);
+  reserve_for_insertion(kernel, count_of(nodes), options.helper_nodes);
   insert_helper_nodes(kernel, add_helper_nodes(kernel, box, helper_count, options.box_factor), stage);
   for (node_id node : insert_with_retries(kernel, std::move(nodes), stage)) kernel.hard_work.add_hard_node(node);
 }

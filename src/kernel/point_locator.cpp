@@ -47,8 +47,10 @@ walk_end walk_to_point(const tet_mesh& mesh, const vec3& p, element_id& at, mers
     const std::optional<unsigned> exit = test.find_exit_face(last);
     if (!exit) return walk_end::found;
 
+    // At the boundary, the walk goes on through the second or else the third face after the exit face, if that is an
+    // exit with a neighbour. The face right after it is not tried.
     at = across[*exit];
-    for (unsigned step : {2U, 3U, 1U})
+    for (unsigned step : {2U, 3U})
       if (const unsigned k = (*exit + step) % 4; at == no_id && test.is_exit(k)) at = across[k];
     if (at == no_id) return walk_end::left_mesh;
   }

@@ -134,6 +134,21 @@ TEST(BoundaryRecovery, RestoresHardEdgesAndAnInnerTriangleThroughAFieldOfHardNod
   EXPECT_TRUE(r.fills_its_box());
 }
 
+// Once the allowance is lifted, a single attempt may spend as many Steiner nodes as the edge needs.
+TEST(BoundaryRecovery, RestoresALongHardEdgeThroughADenseFieldOfHardNodes) {
+  constexpr unsigned n = 6;
+  tet_job input = cube(n);
+  input.points = make_block(shape::H8, n, 0.2).points;
+  input.isolated_nodes = all_ids(count_of(input.points));
+  input.edges = {{block_node(n, 0, 0, 0), block_node(n, n, n - 1, n - 2)}};
+  recovery r(input);
+  EXPECT_FALSE(r.run().empty());
+
+  const missing_entities left = list_missing_entities({r.mesh, r.context}, r.entities());
+  EXPECT_EQ(left.face_and_edge_count() + left.nodes.size(), 0U);
+  EXPECT_TRUE(r.fills_its_box());
+}
+
 TEST(BoundaryRecovery, RecordsBothSidesOfAConflictAndRestoresTheRest) {
   const auto with_inner_triangle = [] {
     tet_job made = cube(1);
@@ -222,6 +237,31 @@ TEST(BoundaryRecovery, AnInterruptionLeavesAValidMeshAndAValidListOfSteinerNodes
     EXPECT_TRUE(r.context.stopped());
     EXPECT_EQ(r.mesh.element_count(), r.mesh.live_element_count());
     EXPECT_TRUE(r.fills_its_box());
+  }
+}
+
+// A stopped recovery registers what it had still to do as conflicts. The full run checks nothing after a stop, so it
+// blames no face; the tetrahedral mode checks all the same, and the caller is still told that the run was stopped.
+TEST(BoundaryRecovery, AStopBlamesNoFaceOfAFullRunAndStaysBesideTheErrorOfATetrahedralOne) {
+  const tet_step_data given = cube(2, 8).record();
+  for (const th4_mode mode : {th4_mode::full, th4_mode::insert_only}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    unsigned face_errors = 0;
+    for (int answers = 0;; ++answers) {
+      int left = answers;
+      const run_hooks hooks{.interrupt_hdl = [](void* count, double) { return (*static_cast<int*>(count))-- <= 0; },
+                            .pass_thru = &left};
+      const tet_step_data result = meshed(given, {.mode = mode, .optim_level = 0}, nullptr, hooks);
+      run_data data;
+      copy_tet_results(result, data);
+      if (data.warning_code != interruption_code) {
+        EXPECT_TRUE(holds_mesh(result, 8)) << answers;
+        break;
+      }
+      EXPECT_TRUE(mode == th4_mode::insert_only || data.error_code == 0) << data.error_code << " after " << answers;
+      if (data.error_code == tet_errors::face_conflict.code) ++face_errors;
+    }
+    EXPECT_EQ(face_errors > 0, mode == th4_mode::insert_only);
   }
 }
 

@@ -182,11 +182,14 @@ TEST(RegularizeMode, KeepsTheInterfaceBetweenColours) {
   EXPECT_NEAR(volume_of_first(data), volume_of_first(given), 1e-12);
 }
 
-TEST(TetrahedralMode, FillsTheConvexHullWithoutAWarningOrANewNode) {
+// With no orientation found, the boundary counts as poorly oriented.
+TEST(TetrahedralMode, FillsTheConvexHullWithoutANewNode) {
   run_data data = cube_job(3).add_cube({1, 0.9, 1.2}, 1, facing::inward).record();
   run_tetrahedral_mode(true, data, root_context());
   EXPECT_TRUE(holds_mesh(data, 27));
-  EXPECT_EQ(data.warning_code, 0);
+  EXPECT_EQ(data.error_code, 0);
+  EXPECT_EQ(data.warning_code, -16);
+  EXPECT_STREQ(data.error_name, tet_warnings::poorly_oriented.name);
   EXPECT_EQ(data.pos.cols(), 16U);
   EXPECT_EQ(data.tets_count, data.connectM.cols());
 }

@@ -166,6 +166,44 @@ TEST(FaceRecovery, AWorkerInUseAllocatesNothingToSwapADiagonal) {
   EXPECT_EQ(allocations, 0U);
 }
 
+// A blocking edge ends the sweep, and what followed it in the list goes too. Callers count that as progress.
+TEST(CrossingEdges, ASweepCountsAsRemovedAllThatLeavesTheList) {
+  block_site site(0, {});
+  recovery_site recovery(site.mesh, site.context);
+  crossing_edge_remover remover(recovery);
+  const edge not_an_edge{at(0, 0, 0), at(2, 2, 2)}, hard{at(0, 0, 0), at(1, 0, 0)}, inner{at(2, 2, 2), at(3, 3, 3)};
+  ASSERT_TRUE(site.mesh.hard_input.is_hard_edge(hard));
+  std::vector<edge> crossing{not_an_edge, hard, inner};
+  const removal_sweep sweep = remover.remove_blocking_edges(crossing, edge{at(1, 1, 1), at(4, 4, 4)}, 1e-12);
+  EXPECT_TRUE(sweep.blocked);
+  EXPECT_EQ(crossing, std::vector<edge>{hard});
+  EXPECT_EQ(sweep.removed, 2U);
+}
+
+// Two tetrahedra, the second on the slanted face of the first and reaching under its base. The segment from the
+// origin to the foot of the second leaves the mesh at once and crosses no face.
+TEST(PipeClearing, PostponesAnEdgeThatCrossesNoFaceAndEdgeRecoveryFindsThatUnclear) {
+  const vec3 apex{0, 0, 1}, origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, below{1, 1, -0.5};
+  delaunay_mgr mesh;
+  load_mesh(mesh, {{apex, origin, x, y, below}, {tet_record(0, 1, 2, 3), tet_record(3, 2, 0, 4)}});
+  const root_context context;
+  const edge missing{1, 4};
+
+  recovery_site site(mesh, context);
+  crossing_finder finder(mesh);
+  pipe_clearer clearer(site, finder);
+  node_budget allowance(5);
+  id_list new_nodes;
+  std::vector<triangle> hard_faces;
+  EXPECT_EQ(clearer.remove_edge_crossings(missing, 1e-12, allowance, new_nodes, hard_faces),
+            recovery_result::postponed);
+  EXPECT_EQ(clearer.crossed_faces(), 0U);
+
+  delaunay_th4_bdry worker(mesh, no_id, context);
+  EXPECT_EQ(worker.try_make_edge(missing, 5, new_nodes), recovery_result::unclear);
+  EXPECT_TRUE(new_nodes.empty());
+}
+
 TEST(SteinerCollapse, FreesTheNodesThatAreNeitherHardNorFrozen) {
   const node_id free = at(2, 2, 2), frozen = at(3, 3, 3), hard = at(0, 2, 2);
   block_site site(0.1, {&frozen, 1});

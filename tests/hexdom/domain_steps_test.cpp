@@ -300,7 +300,10 @@ TEST(Domain, AnInterruptedRunListsTheWallsThatItLacksAndFailsForThemOnlyOnceThey
     if (data.warning_code != interruption_code) break;
     if (std::ranges::find(heard.steps, "Regularize mesh.\n") == heard.steps.end()) {
       EXPECT_NE(data.error_code, errors::wall_quads_discarded.code);
-      if (data.connectM.empty()) continue;
+      if (data.connectM.empty()) {
+        EXPECT_TRUE(data.missing_faces.empty());  // A stopped run blames no face.
+        continue;
+      }
       EXPECT_EQ(listed(data.missing_faces), lost_walls(data));
       partial_meshes += lost_walls(data).empty() ? 0U : 1U;
     } else if (data.error_code == errors::wall_quads_discarded.code) {

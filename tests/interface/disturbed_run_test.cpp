@@ -109,7 +109,10 @@ TEST_P(DisturbedRun, ReportsMemoryThatRunsOut) {
         mesher(settings).run(data);
         has_failed = heap.has_failed();
       }
-      EXPECT_TRUE(has_failed ? data.error_code == -199 : is_undisturbed(data)) << data.error_code;
+      // The first triangulation does without the room that it reserves when that is refused, and then gives what an
+      // undisturbed run gives. Any other outcome of a refusal is -199.
+      const bool recovered = how_long == failing_heap::once && is_undisturbed(data);
+      EXPECT_TRUE(has_failed ? data.error_code == -199 || recovered : is_undisturbed(data)) << data.error_code;
       EXPECT_TRUE(holds_input(data));
       return has_failed;
     });

@@ -86,6 +86,28 @@ TEST(Insertion, RefusesNodesThatNoCubeCanEnclose) {
   }
 }
 
+/// Two tetrahedra, the second on the slanted face of the first and reaching under its base. From the first, a point
+/// under the base lies beyond the base (face 0, on the boundary) and beyond the slanted face (face 1).
+TEST(PointLocation, PassesOverTheFaceAfterABoundaryExit) {
+  const vec3 apex{0, 0, 1}, origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, below{1, 1, -0.5};
+  delaunay_mgr kernel;
+  load_mesh(kernel, {{apex, origin, x, y, below}, {tet_record(0, 1, 2, 3), tet_record(3, 2, 0, 4)}});
+  const vec3 p = 0.7 * below + 0.1 * (x + y + apex);
+  constexpr unsigned base = 0;
+
+  mersenne_twister random;
+  unsigned found = 0, lost = 0;
+  for (unsigned trial = 0; trial < 16; ++trial) {
+    // The walk leaves through the slanted face only when it is tried first; otherwise the base is the exit face.
+    const bool slanted_first = mersenne_twister(random).next() % 4 == base;
+    const auto holder = kernel.locator.locate_point(p, random, {.start = 0});
+    EXPECT_EQ(holder, slanted_first ? std::optional<element_id>(1) : std::nullopt);
+    (holder ? found : lost) += 1;
+  }
+  EXPECT_GT(found, 0U);
+  EXPECT_GT(lost, 0U);
+}
+
 /// A block of tetrahedra that is about to take so many nodes that whatever is not guarded goes.
 struct CrowdedBlock : testing::Test {
   CrowdedBlock() {

@@ -60,19 +60,18 @@ template <class Entity>
 removal_sweep crossing_edge_remover::remove_blocking_edges(std::vector<edge>& crossing, const Entity& missing,
                                                            double tolerance) {
   removal_sweep sweep;
+  const std::size_t at_first = crossing.size();
   for (std::size_t before = 0; before != crossing.size() && !sweep.blocked;) {
     before = crossing.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < before && !sweep.blocked; ++i) {
       const edge e = crossing[i];
       sweep.blocked = mesh_.hard_input.is_hard_edge(e) || (!take_edge(e) && !shell_.empty());
-      if (!sweep.blocked && (shell_.empty() || remove_edge(missing, tolerance)))
-        ++sweep.removed;
-      else
-        crossing[kept++] = e;
+      if (sweep.blocked || !(shell_.empty() || remove_edge(missing, tolerance))) crossing[kept++] = e;
     }
     crossing.resize(kept);
   }
+  sweep.removed = static_cast<id_type>(at_first - crossing.size());
   return sweep;
 }
 

@@ -10,6 +10,7 @@
 namespace quor::brickwork {
 
 struct removal_sweep {
+  /// The edges that have left the list, those dropped after a blocking one included.
   id_type removed = 0;
   /// An edge can never go: it is hard, or its shell is open, frozen or in two subdomains. The list ends with it.
   bool blocked = false;

@@ -104,12 +104,8 @@ private:
       stalls_ = most_stalls;
   }
 
-  /// Even an unlimited allowance is released only as the cycles stall. Spent freely along long thin facets, it crowds
-  /// thousands of nodes around the missing edges, which stand in the way of all later attempts.
-  node_budget released_allowance() const { return node_budget(std::min(allowance_, largest_allowance << stalls_)); }
-
   id_type recover_faces_and_edges() {
-    const node_budget allowance = released_allowance();
+    const node_budget allowance(allowance_);
     const id_type faces =
         worker_.faces_.recover_faces(missing_.faces, missing_.faces_set_aside, allowance, steiner_nodes_);
     progress_.advance(faces);

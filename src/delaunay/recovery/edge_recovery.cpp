@@ -42,7 +42,10 @@ recovery_result edge_recovery::recover_edge(const edge& e, double relative_toler
   if (failure) return *failure;
 
   const recovery_result result = pipe_.remove_edge_crossings(e, tolerance, allowance, new_nodes, found.faces);
-  if (result != recovery_result::postponed || allowance.exhausted()) return result;
+  if (result != recovery_result::postponed) return result;
+  // The segment meets no edge and no face, and still the edge is missing: rounding has hidden something.
+  if (pipe_.crossed_faces() == 0) return recovery_result::unclear;
+  if (allowance.exhausted()) return result;
   return pipe_.remove_edge_crossings(reversed(e), tolerance, allowance, new_nodes, found.faces);
 }
 

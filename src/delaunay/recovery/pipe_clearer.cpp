@@ -72,7 +72,7 @@ recovery_result pipe_clearer::remove_edge_crossings(const edge& missing, double 
     finder_.segment_pipe(missing, tolerance, pipe_);
     if (const auto failure = check_pipe(hard_faces)) return *failure;
     if (!flip_pipe_faces()) return recovery_result::unclear;
-    if (pipe_.empty()) return unless_made(recovery_result::unclear);
+    if (pipe_.empty()) return unless_made(recovery_result::postponed);
     if (pipe_.size() - 1 > allowance.left()) return unless_made(recovery_result::postponed);
 
     const id_type fan = pipe_fan_count();

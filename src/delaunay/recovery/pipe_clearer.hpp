@@ -21,9 +21,12 @@ public:
   pipe_clearer(recovery_site& site, crossing_finder& finder) : site_(site), mesh_(site.mesh), finder_(finder) {}
 
   /// Removes the faces that the missing edge crosses. Appends its Steiner nodes to `new_nodes`, and the hard
-  /// triangles that it crosses to `hard_faces`.
+  /// triangles that it crosses to `hard_faces`. Postpones an edge that crosses no face and is not made.
   recovery_result remove_edge_crossings(const edge& missing, double tolerance, node_budget& allowance,
                                         id_list& new_nodes, std::vector<triangle>& hard_faces);
+
+  /// The number of faces in the pipe that the last call looked at.
+  std::size_t crossed_faces() const { return pipe_.size(); }
 
 private:
   std::optional<recovery_result> check_pipe(std::vector<triangle>& hard_faces) const;
