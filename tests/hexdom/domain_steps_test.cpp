@@ -168,16 +168,24 @@ TEST(Domain, AnErrorLeavesTheInputAndNoMesh) {
 
 TEST(Domain, NamesTheStepThatRanOutOfMemoryAndStillHandsBackTheNodes) {
   const data_type given = cube_record(1);
+  const mesher edge_qualities({.compute_edge_qualities = true});
+  data_type undisturbed = given;
+  edge_qualities.run(undisturbed);
   std::set<std::string> messages;
   for (std::size_t granted = 0;; ++granted) {
     data_type data = given;
     bool has_failed = false;
     {
       const failing_heap heap(granted, failing_heap::once);
-      mesher({.compute_edge_qualities = true}).run(data);
+      edge_qualities.run(data);
       has_failed = heap.has_failed();
     }
     if (!has_failed) break;
+    // The first triangulation does without the room that it reserves when that is refused.
+    if (data.error_code == 0) {
+      EXPECT_EQ(data.connectM, undisturbed.connectM);
+      continue;
+    }
     ASSERT_EQ(data.error_code, -199);
     messages.insert(data.error_msg);
     if (std::string_view(data.error_name) == "SYSTEM MEMORY ERROR") {
