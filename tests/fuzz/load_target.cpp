@@ -14,8 +14,14 @@ namespace {
 using testing::AssertionFailure;
 using testing::AssertionSuccess;
 
+/// One name for the whole process, so that what its making covers, such as the count of its digits, shows only once.
+const std::string& scratch_path() {
+  static const std::string path = testing::TempDir() + "brickwork_fuzz_" + std::to_string(std::random_device()());
+  return path;
+}
+
 struct scratch_file {
-  const std::string path = testing::TempDir() + "brickwork_fuzz_" + std::to_string(std::random_device()());
+  const std::string& path = scratch_path();
 
   ~scratch_file() {
     std::error_code ignored;
