@@ -14,7 +14,7 @@ namespace {
 using testing::AssertionFailure;
 using testing::AssertionSuccess;
 
-/// One name for the whole process, so that what its making covers, such as the count of its digits, shows only once.
+/// Made once for the whole process: a new name for each input, of more or fewer digits, changed what the fuzzer saw.
 const std::string& scratch_path() {
   static const std::string path = testing::TempDir() + "brickwork_fuzz_" + std::to_string(std::random_device()());
   return path;
