@@ -1,8 +1,11 @@
 // The steps that regularise a mesh given by the caller.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/stopwatch.hpp"
 #include "geometry/primitives.hpp"
@@ -52,11 +55,81 @@ bool has_half_met_quadrangle(std::span<const face> unlinked) {
   return false;
 }
 
+/// An edge of an element, with its lower node first.
+struct edge_of_element {
+  edge along;
+  element_id element;
+  unsigned index;
+};
+
+std::vector<edge_of_element> edges_by_nodes(std::span<const element> elements) {
+  std::vector<edge_of_element> edges;
+  for (element_id e = 0; e < elements.size(); ++e)
+    for (unsigned k = 0; k < edge_count(elements[e]); ++k) {
+      const edge along = element_edge(elements[e], k);
+      edges.push_back({along[0] < along[1] ? along : reversed(along), e, k});
+    }
+  std::ranges::sort(edges, {}, [](const edge_of_element& e) { return std::pair(e.along, e.element); });
+  return edges;
+}
+
+/// The mean of the nodes of the face that are not on the edge. Two faces that share these nodes get the same point.
+vec3 point_beside(point_span points, const face& f, const edge& along) {
+  vec3 sum;
+  unsigned count = 0;
+  for (node_id n : nodes_of(f))
+    if (n != along[0] && n != along[1]) {
+      sum += points[n];
+      ++count;
+    }
+  return count == 0 ? points[along[0]] : sum / count;
+}
+
+/// What an element fills around one of its edges, seen from the edge's lower node: the angle that turns from a point
+/// of one face beside the edge to a point of the other.
+struct edge_angle {
+  vec3 from, to;
+};
+
+edge_angle angle_at(point_span points, const element& e, unsigned k) {
+  const edge along = element_edge(e, k);
+  const auto [first, second] = edge_faces(e, k);
+  // Seen from the edge's first node, a positive element turns from its second face to its first.
+  const edge_angle angle{point_beside(points, element_face(e, second), along),
+                         point_beside(points, element_face(e, first), along)};
+  return along[0] < along[1] ? angle : edge_angle{angle.to, angle.from};
+}
+
+/// Elements that lie side by side around an edge fill angles that do not overlap, or some of the domain is covered
+/// twice though no face may be met from one side twice. Where an element is flat, inverted or bent back at the edge,
+/// the mesh is tangled there: that is left to the regularisation, and reported if it stays.
+bool has_overlapping_elements(point_span points, std::span<const element> elements) {
+  const std::vector<edge_of_element> edges = edges_by_nodes(elements);
+  std::vector<edge_angle> around;
+  for (auto group = edges.begin(); group != edges.end();) {
+    const edge along = group->along;
+    around.clear();
+    for (; group != edges.end() && group->along == along; ++group)
+      around.push_back(angle_at(points, elements[group->element], group->index));
+    const vec3 &a = points[along[0]], &b = points[along[1]];
+    const auto turns = [&](const vec3& from, const vec3& to) { return tet_volume6(a, b, from, to) > 0; };
+    const auto holds = [&](const edge_angle& angle, const vec3& p) {
+      return turns(angle.from, p) && turns(p, angle.to);
+    };
+    if (!std::ranges::all_of(around, [&](const edge_angle& angle) { return turns(angle.from, angle.to); })) continue;
+    for (auto c = around.begin(); c != around.end(); ++c)
+      for (auto d = std::next(c); d != around.end(); ++d)
+        if (holds(*c, d->from) || holds(*c, d->to) || holds(*d, c->from) || holds(*d, c->to)) return true;
+  }
+  return false;
+}
+
 void link_and_check(delaunay_h8& engine) {
   mixed_mesh& mesh = engine.mesh;
   if (engine.data.volume <= 0) engine.context.raise_error(errors::given_mesh_not_valid);
   mesh.rebuild_node_elements();
-  if (!mesh.build_neighbours() || has_half_met_quadrangle(boundary_faces(mesh)))
+  if (!mesh.build_neighbours() || has_half_met_quadrangle(boundary_faces(mesh)) ||
+      has_overlapping_elements(mesh.points(), mesh.elements()))
     engine.context.raise_error(errors::given_mesh_not_conformal);
 }
 

@@ -14,8 +14,14 @@ namespace {
 using testing::AssertionFailure;
 using testing::AssertionSuccess;
 
+/// Made once for the whole process: a new name for each input, of more or fewer digits, changed what the fuzzer saw.
+const std::string& scratch_path() {
+  static const std::string path = testing::TempDir() + "brickwork_fuzz_" + std::to_string(std::random_device()());
+  return path;
+}
+
 struct scratch_file {
-  const std::string path = testing::TempDir() + "brickwork_fuzz_" + std::to_string(std::random_device()());
+  const std::string& path = scratch_path();
 
   ~scratch_file() {
     std::error_code ignored;

@@ -247,6 +247,44 @@ TEST(GivenMesh, ThatIsRefusedStaysWithTheCallerInItsColours) {
   }
 }
 
+/// The elements, turned inside out where they are not positive.
+plain_mesh positive_mesh(std::vector<vec3> points, std::vector<element> elements) {
+  for (element& e : elements)
+    if (volume(points, e) < 0) std::swap(e[1], e[2]), std::swap(e[4], e[5]);
+  return {std::move(points), std::move(elements)};
+}
+
+TEST(GivenMesh, WhoseElementsOverlapIsRefusedThoughEachFaceMeetsAtMostOneOther) {
+  const plain_mesh cases[] = {
+      // Three tetrahedra around the edge from 4 to 5 reach into the tetrahedron 0 1 2 3 through its face 0 1 2.
+      positive_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 1}, {0.3, 0.3, -1}, {0.3, 0.3, 0.5}},
+                    {tet_record(0, 1, 2, 3), tet_record(4, 0, 1, 5), tet_record(4, 1, 2, 5), tet_record(4, 2, 0, 5)}),
+      // A wedge beside the edge from 0 to 1 of a cube turns into it.
+      positive_mesh({{0, 0, 0},
+                     {1, 0, 0},
+                     {1, 1, 0},
+                     {0, 1, 0},
+                     {0, 0, 1},
+                     {1, 0, 1},
+                     {1, 1, 1},
+                     {0, 1, 1},
+                     {0, -1, 0},
+                     {1, -1, 0},
+                     {0, 0.5, 1},
+                     {1, 0.5, 1}},
+                    {{0, 1, 2, 3, 4, 5, 6, 7}, wedge_record(0, 8, 10, 1, 9, 11)}),
+  };
+  for (const plain_mesh& overlapping : cases) {
+    SCOPED_TRACE(&overlapping - cases);
+    ASSERT_TRUE(is_valid_mesh(overlapping.points, overlapping.elements));
+    data_type data = mesh_record(overlapping);
+    mesher({.mode = 1}).run(data);
+    EXPECT_EQ(data.error_code, errors::given_mesh_not_conformal.code);
+    EXPECT_THAT(data.error_msg, HasSubstr("line = " + std::to_string(errors::given_mesh_not_conformal.line)));
+    EXPECT_THAT(gridkit::to_records<element>(data.connectM), testing::UnorderedElementsAreArray(overlapping.elements));
+  }
+}
+
 TEST(GivenMesh, ReportsAFlatOrPoorElementThatItCannotMend) {
   const auto run = [](double height) {
     data_type data = mesh_record({{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0.3, 0.3, height}, {0.3, 0.3, -1}},
