@@ -26,7 +26,8 @@ public:
     undo_guard rollback([&] { restore(new_ids); });
     open_parts(old_ids, new_ids);
     const bool linked = std::ranges::all_of(passes, [&](pairing pass) { return pair_pass(pass); }) && join_halves() &&
-                        keeps_cover() && opens_no_hole(old_ids, new_ids) && respects_mode(new_ids);
+                        keeps_cover() && opens_no_hole(old_ids, new_ids) && respects_mode(new_ids) &&
+                        leaves_no_tet_between_twins(new_ids);
     if (!linked) return false;
     rollback.keep();
     for (element_id e : old_ids) links_.reset_element(e);
@@ -159,6 +160,30 @@ private:
       return true;
     };
     return old_ids.empty() || !std::ranges::all_of(old_ids, is_enclosed) || std::ranges::all_of(new_ids, is_enclosed);
+  }
+
+  /// A tetrahedron on the four corners of a quadrangle may lie against it, but not between two such quadrangles: their
+  /// elements would meet on those nodes with the tetrahedron inside them. Only a tetrahedron with new links can be.
+  bool leaves_no_tet_between_twins(id_span new_ids) const {
+    const auto lies_between_twins = [&](element_id e) {
+      const element& record = mesh_.element(e);
+      if (shape_of(record) != shape::T4) return false;
+      const auto has_quad_on_its_nodes = [&](element_id other) {
+        return std::ranges::any_of(faces_of(mesh_.element(other)), [&](const face& f) {
+          return !is_triangle(f) && std::ranges::all_of(f, [&](node_id node) { return has_node(record, node); });
+        });
+      };
+      element_id found = no_id;
+      for (unsigned f = 0; f < face_count(record); ++f) {
+        const element_id other = links_.neighbour(e, f);
+        if (other == no_id || other == found || !has_quad_on_its_nodes(other)) continue;
+        if (found != no_id) return true;
+        found = other;
+      }
+      return false;
+    };
+    return std::ranges::none_of(new_ids, lies_between_twins) &&
+           std::ranges::none_of(work_.surrounding, lies_between_twins);
   }
 
   bool respects_mode(id_span new_ids) const {

@@ -172,6 +172,28 @@ TEST_F(MixedReplacement, ConformingModeTakesOnlyValidConformingPatches) {
   EXPECT_GT(mesh.min_stored_quality(new_ids), 0.1);
 }
 
+// Two cells, one over the other, and a tetrahedron on the four nodes of the quadrangle between them, which is bent
+// up at one corner: the lower cell meets its underside, two wedges in the upper one its top.
+TEST(MixedReplacementOfAFlatTet, KeepsItOffTwoQuadranglesOnItsNodes) {
+  plain_mesh column{{}, {}};
+  for (unsigned k = 0; k < 3; ++k)
+    for (unsigned j = 0; j < 2; ++j)
+      for (unsigned i = 0; i < 2; ++i)
+        column.points.push_back({1.0 * i, 1.0 * j, k == 1 && i * j == 1 ? 1.3 : 1.0 * k});
+  const element lower{0, 1, 3, 2, 4, 5, 7, 6}, upper{4, 5, 7, 6, 8, 9, 11, 10};
+  column.elements = {lower, tet_record(5, 4, 6, 7)};
+  append(column.elements, hex_as_wedges(upper));
+  mixed_mesh mesh;
+  load_mesh(mesh, column, {.hard_boundary = false});
+  const mesh_promise before = promise_of(mesh);
+  ASSERT_FALSE(before.conformal);
+  ASSERT_TRUE(is_valid_mesh(mesh, before));
+
+  id_list new_ids;
+  EXPECT_FALSE(mesh.replace_elements(id_list{2, 3}, std::vector{upper}, std::vector{0.5}, new_ids));
+  EXPECT_TRUE(is_valid_mesh(mesh, before));
+}
+
 TEST_F(MixedReplacement, CellsChangeShapeInAnyOrder) {
   std::vector<id_list> cells;
   for (element_id e = 0; e < block.elements.size(); ++e) cells.push_back({e});

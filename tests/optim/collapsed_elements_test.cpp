@@ -22,6 +22,12 @@ struct collapse_case {
 const std::vector<vec3> pyramid_points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.5}, {0.5, 0.5, -0.5}};
 const element pyramid = pyramid_record(0, 1, 2, 3, 4);
 
+// Against the pyramid's side (0, 4, 1), half of the quadrangle (0, 1, 4, 6) of another pyramid, whose other half meets
+// a tetrahedron. The side (1, 4, 2) is bare, or meets a tetrahedron with node 9.
+const std::vector<vec3> pyramid_by_quad_points{{0, 0, 0},        {1, 0, 0},        {1, 1, 0},        {0, 1, 0},
+                                               {0.5, 0.5, 0.5},  {0.5, 0.5, -0.5}, {-0.5, 0.5, 0.5}, {0.25, -0.3, 0.6},
+                                               {-0.2, 0.8, 0.2}, {1.3, 0.5, 0.3}};
+
 // A wedge on the triangle (0, 1, 2), and node 6 beside its quadrangle (0, 2, 5, 3).
 const std::vector<vec3> wedge_points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {-1, 0.5, 0.5}};
 const element wedge = wedge_record(0, 1, 2, 3, 4, 5);
@@ -36,6 +42,10 @@ std::vector<collapse_case> collapse_cases() {
     given.elements.insert(given.elements.end(), below.begin(), below.end());
     return given;
   };
+  const std::vector<element> beside_side_0{pyramid, pyramid_record(0, 1, 4, 6, 7), tet_record(0, 4, 6, 8)};
+  const plain_mesh by_quad{pyramid_by_quad_points, beside_side_0};
+  plain_mesh by_quad_and_tet = by_quad;
+  by_quad_and_tet.elements.push_back(tet_record(1, 4, 2, 9));
   const plain_mesh lone_wedge{wedge_points, {wedge}};
   const plain_mesh wedge_on_0_5{wedge_points, {wedge, tet_record(0, 2, 5, 6), tet_record(0, 5, 3, 6)}};
   const plain_mesh wedge_on_2_3{wedge_points, {wedge, tet_record(0, 2, 3, 6), tet_record(2, 5, 3, 6)}};
@@ -55,6 +65,9 @@ std::vector<collapse_case> collapse_cases() {
        {4, 0, 6},
        false,
        std::vector{tet_record(1, 3, 2, 6)}},
+      // The sides (0, 4, 1) and (3, 4, 0) fall onto (1, 4, 2) and (2, 4, 3).
+      {"base diagonal, a side onto half a quadrangle", by_quad_and_tet, {0, 2, 2}, false, no_element},
+      {"the same with that side bare", by_quad, {0, 2, 2}, false, std::nullopt},
       {"a side of a wedge's triangle", lone_wedge, {0, 1, 1}, false, std::vector{pyramid_record(2, 1, 4, 5, 3)}},
       {"the same in a conformal mesh", lone_wedge, {0, 1, 1}, true, std::nullopt},
       {"a diagonal of a wedge's quadrangle", lone_wedge, {0, 4, 4}, false, std::nullopt},
