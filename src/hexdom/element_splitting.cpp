@@ -30,24 +30,14 @@ std::array<element, 2> halves_of(const element& pyramid, const cut_face& base) {
   return {tet_record(a, c, b, apex), tet_record(c, a, d, apex)};
 }
 
-/// The pyramid at `position`, which stands on the face, becomes two tetrahedra; the second goes last.
-void split_pyramid_in_two(piece_list& pieces, unsigned position, const cut_face& base) {
-  const auto [first, second] = halves_of(pieces[position], base);
-  pieces[position] = first;
-  pieces.push_back(second);
-}
-
 /// The elements of a split in the order in which they are made, and the pyramids among them that are then halved, each
 /// after the one before. A halved pyramid's id goes to the next element made, so the order decides the ids.
 struct split_plan {
   piece_list made;
   static_vector<std::pair<unsigned, cut_face>, 6> halved;
-
-  piece_list pieces() const {
-    piece_list all = made;
-    for (const auto& [position, cut] : halved) split_pyramid_in_two(all, position, cut);
-    return all;
-  }
+  /// Whether each element is weighed before it is made, so that a flat one is never made; else all are weighed once
+  /// made. Each pair of halves is weighed once made.
+  bool weighed_first = false;
 };
 
 class splitter {
@@ -70,30 +60,20 @@ public:
   }
 
   /// A pyramid or a tetrahedron on each face, and two tetrahedra on each that is cut.
-  std::optional<split_plan> around(node_id centre) const {
-    split_plan plan;
+  split_plan around(node_id centre) const {
+    split_plan plan{.weighed_first = true};
     for (const auto& [a, b, c, d] : faces_of(whole_))
       plan.made.push_back(d == no_id ? tet_record(b, a, c, centre) : pyramid_record(a, b, c, d, centre));
-    if (!is_valid(plan.made)) return std::nullopt;
     for (const cut_face& cut : cuts_) plan.halved.push_back({cut.local_face, cut});
-    return if_valid(plan);
+    return plan;
   }
 
 private:
-  bool is_valid(const piece_list& pieces) const {
-    return min_quality(mesh_.points(), std::span<const element>(pieces), negligible_quality) > negligible_quality;
-  }
-
-  std::optional<split_plan> if_valid(const split_plan& plan) const {
-    if (is_valid(plan.pieces())) return plan;
-    return std::nullopt;
-  }
-
   bool crosses_hard_edge(const cut_face& cut) const { return mesh_.hard_input.is_hard_edge(cut.off_diagonal()); }
 
   std::optional<split_plan> halves_of_pyramid() const {
     const auto [first, second] = halves_of(whole_, cuts_[0]);
-    return if_valid({{first, second}});
+    return split_plan{{first, second}};
   }
 
   /// Needs opposite faces with parallel diagonals.
@@ -104,8 +84,8 @@ private:
     for (unsigned end : {0U, 2U}) {
       const face g = starting_at(second.nodes, end);
       if (element_edge_index(whole_, f[0], g[0]))
-        return if_valid(
-            {{wedge_record(f[0], f[1], f[2], g[0], g[3], g[2]), wedge_record(f[2], f[3], f[0], g[2], g[1], g[0])}});
+        return split_plan{
+            {wedge_record(f[0], f[1], f[2], g[0], g[3], g[2]), wedge_record(f[2], f[3], f[0], g[2], g[1], g[0])}};
     }
     return std::nullopt;
   }
@@ -127,7 +107,7 @@ private:
     node_id from = far_end(first), to = far_end(second);
     if (base[(*node_index(base, to) + 1) % 4] == from) std::swap(from, to);
     const node_id across = whole_[(*node_index(whole_, *apex) + 3) % 6];
-    return if_valid({{pyramid_record(base[0], base[1], base[2], base[3], *apex), tet_record(to, from, *apex, across)}});
+    return split_plan{{pyramid_record(base[0], base[1], base[2], base[3], *apex), tet_record(to, from, *apex, across)}};
   }
 
   /// Three diagonals that wind around the wedge without meeting allow no such split.
@@ -137,7 +117,7 @@ private:
       auto plan = pyramid_and_tet_of_wedge(cuts_[i], cuts_[(i + 1) % 3]);
       if (!plan) break;
       plan->halved.push_back({0, cuts_[(i + 2) % 3]});
-      return if_valid(*plan);
+      return plan;
     }
     return std::nullopt;
   }
@@ -153,23 +133,45 @@ double mean_size(const mixed_mesh& mesh, id_span nodes) {
   return sum / count_of(nodes);
 }
 
-/// Makes the elements as the plan says, then frees `e`.
-bool carry_out(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& ids) {
-  ids.clear();
-  const piece_list pieces = plan.pieces();
-  if (mesh.is_conforming_mode()) return mesh.replace_elements_if_valid({&e, 1}, pieces, ids);
-
-  std::vector<double> qualities;
-  if (!qualities_above(mesh.points(), std::span<const element>(pieces), negligible_quality, qualities)) return false;
+/// Makes and weighs the elements as the plan says, and returns their qualities, in the order of `ids`. None when one
+/// is flat or inverted: what was made is then freed again, the pieces in the order in which they were made, and `ids`
+/// is empty. The order in which ids are freed decides those that the next elements take.
+std::optional<std::vector<double>> make_pieces(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& ids) {
   const tag_type tag = mesh.tag(e);
-  for (const element& piece : plan.made) ids.push_back(mesh.add_element(piece, tag));
-  for (const auto& [position, cut] : plan.halved) {
-    const auto [first, second] = halves_of(plan.made[position], cut);
-    const element_id first_id = mesh.add_element(first, tag);
-    ids.push_back(mesh.add_element(second, tag));
-    mesh.free_element(ids[position]);
-    ids[position] = first_id;
+  const auto weigh = [&](const element& piece) { return shape_quality(mesh.points(), piece, negligible_quality); };
+  const auto is_valid = [](double quality) { return quality > negligible_quality; };
+  const auto take_back = [&](id_span made) {
+    mesh.remove_elements(made);
+    mesh.remove_elements(ids);
+    ids.clear();
+    return std::nullopt;
+  };
+
+  ids.clear();
+  std::vector<double> qualities;
+  for (const element& piece : plan.made) {
+    qualities.push_back(weigh(piece));
+    if (plan.weighed_first && !is_valid(qualities.back())) return take_back({});
+    ids.push_back(mesh.add_element(piece, tag));
   }
+  if (!std::ranges::all_of(qualities, is_valid)) return take_back({});
+
+  for (const auto& [position, cut] : plan.halved) {
+    const auto halves = halves_of(plan.made[position], cut);
+    const std::array made{mesh.add_element(halves[0], tag), mesh.add_element(halves[1], tag)};
+    const std::array weights{weigh(halves[0]), weigh(halves[1])};
+    if (!is_valid(weights[0]) || !is_valid(weights[1])) return take_back(made);
+    mesh.free_element(ids[position]);
+    ids[position] = made[0];
+    qualities[position] = weights[0];
+    ids.push_back(made[1]);
+    qualities.push_back(weights[1]);
+  }
+  return qualities;
+}
+
+/// Puts the pieces in the place of `e`. When they do not fit, they are freed in the order of `ids`, which is emptied.
+bool put_in_place(mixed_mesh& mesh, element_id e, id_list& ids, std::span<const double> qualities) {
   if (mesh.replace_by_added_elements({&e, 1}, ids, qualities)) return true;
   ids.clear();
   return false;
@@ -179,14 +181,16 @@ bool carry_out(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& 
 
 bool split_for_conformity(mixed_mesh& mesh, element_id e, const local_face_list& faces, id_list& pieces,
                           id_list& new_nodes) {
+  assert(!mesh.is_conforming_mode());
   const splitter ways(mesh, e, faces);
-  if (const auto found = ways.without_new_node()) return carry_out(mesh, e, *found, pieces);
+  if (const auto plan = ways.without_new_node())
+    if (const auto qualities = make_pieces(mesh, e, *plan, pieces)) return put_in_place(mesh, e, pieces, *qualities);
 
   const element whole = mesh.element(e);
   if (shape_of(whole) == shape::P5) return false;
   trial_node centre(mesh, centroid(mesh.points(), nodes_of(whole)), mean_size(mesh, nodes_of(whole)));
-  const auto found = ways.around(centre.id());
-  if (!found || !carry_out(mesh, e, *found, pieces)) return false;
+  const auto qualities = make_pieces(mesh, e, ways.around(centre.id()), pieces);
+  if (!qualities || !put_in_place(mesh, e, pieces, *qualities)) return false;
   centre.keep();
   new_nodes.push_back(centre.id());
   return true;

@@ -195,6 +195,42 @@ TEST_F(Conformity, AHalvedPyramidGivesItsIdToTheNextElementMade) {
   }
 }
 
+TEST_F(Conformity, ARefusedSplitGivesBackWhatItMadeInTheOrderItWasMade) {
+  const struct {
+    const char* name;
+    shape kind;
+    std::vector<edge> diagonals;
+    node_id moved;
+    vec3 to;
+    id_list pieces;  ///< None when the whole split is refused.
+    id_list next;    ///< The ids that the next elements take.
+  } cases[] = {
+      // The halves 3 and 4 are made, then freed.
+      {"pyramid with a corner across the cut", shape::P5, {{1, 3}}, 0, {0.8, 0.8, 0}, {}, {4, 3, 5}},
+      // The wedges 5 and 6 are made and freed; then the pyramids 6, 5 and 7 to 10, of which 9 and 10 are halved.
+      {"flat wedges", shape::H8, {{0, 2}, {4, 6}}, 5, {0.6, 0.6, 0.6}, {6, 5, 7, 8, 11, 9, 12, 13}, {0, 10, 14}},
+      // The pyramids 3 to 7 are made, the one on face 5 is too flat to be, and they are freed.
+      {"flat pyramid at the centroid", shape::H8, {{1, 6}}, 5, {1, 0.9, 1.5}, {}, {7, 6, 5, 4, 3, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const plain_mesh given = capped(c.kind, c.diagonals);
+    load(given);
+    mesh.set_node_position(c.moved, c.to);
+    local_face_list faces;
+    for (unsigned f = 0; f < face_count(mesh.element(0)); ++f)
+      if (!mesh.adjacency().is_conforming(0, f)) faces.push_back(f);
+    id_list pieces;
+    EXPECT_EQ(split_for_conformity(mesh, 0, faces, pieces, new_nodes), !c.pieces.empty());
+    EXPECT_EQ(pieces, c.pieces);
+    if (c.pieces.empty()) {
+      EXPECT_EQ(inside_elements(mesh), given.elements);
+    }
+    EXPECT_EQ(mesh.find_inconsistency(), std::nullopt);
+    for (element_id expected : c.next) EXPECT_EQ(mesh.add_element(tet_record(0, 1, 2, 3), 0), expected);
+  }
+}
+
 TEST_F(Conformity, ARefusedSplitLeavesTheElementAndNoNode) {
   const plain_mesh given = capped(shape::H8, {{0, 2}});
   load(given);
