@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "geometry/quality.hpp"
 
@@ -13,6 +12,8 @@ namespace {
 
 /// At most two tetrahedra on each face of a hexahedron.
 using piece_list = static_vector<element, 12>;
+/// The qualities of the pieces and of the halves that replace some of them.
+using quality_list = static_vector<double, 12 + 6>;
 
 /// A quadrangle of the element, listed so that it is to be cut from its first node to its third.
 struct cut_face {
@@ -136,7 +137,7 @@ double mean_size(const mixed_mesh& mesh, id_span nodes) {
 /// Makes and weighs the elements as the plan says, and returns their qualities, in the order of `ids`. None when one
 /// is flat or inverted: what was made is then freed again, the pieces in the order in which they were made, and `ids`
 /// is empty. The order in which ids are freed decides those that the next elements take.
-std::optional<std::vector<double>> make_pieces(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& ids) {
+std::optional<quality_list> make_pieces(mixed_mesh& mesh, element_id e, const split_plan& plan, id_list& ids) {
   const tag_type tag = mesh.tag(e);
   const auto weigh = [&](const element& piece) { return shape_quality(mesh.points(), piece, negligible_quality); };
   const auto is_valid = [](double quality) { return quality > negligible_quality; };
@@ -148,7 +149,7 @@ std::optional<std::vector<double>> make_pieces(mixed_mesh& mesh, element_id e, c
   };
 
   ids.clear();
-  std::vector<double> qualities;
+  quality_list qualities;
   for (const element& piece : plan.made) {
     qualities.push_back(weigh(piece));
     if (plan.weighed_first && !is_valid(qualities.back())) return take_back({});
