@@ -96,12 +96,12 @@ private:
   }
 
   /// The two sides at `from` fall onto the two at `to`. A triangle may come to lie on half of a quadrangle, but the
-  /// border may not: that half would open onto the inside.
+  /// border may not, on either side: that half would open onto the inside.
   bool close_base_diagonal() const {
     const auto fit = [&](unsigned staying_face, unsigned moving_face) {
       const face staying = presented(staying_face % 4), moving = merged(presented(moving_face % 4));
-      return match(staying, moving) ||
-             (!conformal_ && is_quad(staying) != is_quad(moving) && !is_border(staying_face % 4));
+      return match(staying, moving) || (!conformal_ && is_quad(staying) != is_quad(moving) &&
+                                        !is_border(staying_face % 4) && !is_border(moving_face % 4));
     };
     return fit(from_ + 1, from_) && fit(from_ + 2, from_ + 3);
   }

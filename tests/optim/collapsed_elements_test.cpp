@@ -68,6 +68,9 @@ std::vector<collapse_case> collapse_cases() {
       // The sides (0, 4, 1) and (3, 4, 0) fall onto (1, 4, 2) and (2, 4, 3).
       {"base diagonal, a side onto half a quadrangle", by_quad_and_tet, {0, 2, 2}, false, no_element},
       {"the same with that side bare", by_quad, {0, 2, 2}, false, std::nullopt},
+      // The bare side (1, 4, 2) falls onto the half (0, 4, 1) of that quadrangle.
+      {"a bare side onto half a quadrangle", by_quad, {2, 0, 0}, false, std::nullopt},
+      {"the same with that side against a tetrahedron", by_quad_and_tet, {2, 0, 0}, false, no_element},
       {"a side of a wedge's triangle", lone_wedge, {0, 1, 1}, false, std::vector{pyramid_record(2, 1, 4, 5, 3)}},
       {"the same in a conformal mesh", lone_wedge, {0, 1, 1}, true, std::nullopt},
       {"a diagonal of a wedge's quadrangle", lone_wedge, {0, 4, 4}, false, std::nullopt},
