@@ -55,6 +55,13 @@ protected:
   bool conform(conformity wanted) { return make_conformal(mesh, wanted, context, new_nodes); }
   shape_counts kinds() const { return count_element_kinds(inside_elements(mesh)); }
   testing::AssertionResult is_conformal() const { return is_valid_mesh(mesh, {before.volume, before.boundary}); }
+  /// The faces of the first element that meet no single face across.
+  local_face_list faces_to_split() const {
+    local_face_list faces;
+    for (unsigned f = 0; f < face_count(mesh.element(0)); ++f)
+      if (!mesh.adjacency().is_conforming(0, f)) faces.push_back(f);
+    return faces;
+  }
 
   root_context context;
   mixed_mesh mesh;
@@ -185,9 +192,7 @@ TEST_F(Conformity, AHalvedPyramidGivesItsIdToTheNextElementMade) {
     SCOPED_TRACE(c.name);
     load(capped(c.kind, c.diagonals));
     mesh.adjacency().set_conforming_mode(false);
-    local_face_list faces;
-    for (unsigned f = 0; f < face_count(mesh.element(0)); ++f)
-      if (!mesh.adjacency().is_conforming(0, f)) faces.push_back(f);
+    const local_face_list faces = faces_to_split();
     id_list pieces;
     ASSERT_TRUE(split_for_conformity(mesh, 0, faces, pieces, new_nodes));
     EXPECT_EQ(pieces, c.pieces);
@@ -217,9 +222,7 @@ TEST_F(Conformity, ARefusedSplitGivesBackWhatItMadeInTheOrderItWasMade) {
     const plain_mesh given = capped(c.kind, c.diagonals);
     load(given);
     mesh.set_node_position(c.moved, c.to);
-    local_face_list faces;
-    for (unsigned f = 0; f < face_count(mesh.element(0)); ++f)
-      if (!mesh.adjacency().is_conforming(0, f)) faces.push_back(f);
+    const local_face_list faces = faces_to_split();
     id_list pieces;
     EXPECT_EQ(split_for_conformity(mesh, 0, faces, pieces, new_nodes), !c.pieces.empty());
     EXPECT_EQ(pieces, c.pieces);
